@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class Form1;
+}
+class Prompts;
+class SettingsStore;
+class HostFactory;
+class QUrl;
+
+// What the window needs from outside; tests pass fakes.
+struct Form1Services {
+  Prompts& prompts;
+  SettingsStore& settings;
+  HostFactory& hosts;
+  QString programFolder;                      // where the optional files and Samples/ are looked for
+  std::function<int()> drawOneToHundred;      // the start-up's one-in-a-hundred draw
+  std::function<bool(const QUrl&)> openUrl;   // hands a file, folder or address to the desktop
+};
+
+// The main window. It owns the controls (from Form1.ui, named as designed) and
+// keeps the handler names; each handler opens its error trap and delegates to
+// the subsystem class that owns the behaviour.
+class Form1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit Form1(Form1Services services, QWidget* parent = nullptr);
+  ~Form1() override;
+
+  Ui::Form1& ui() { return *m_ui; }
+  const Form1Services& services() const { return m_services; }
+
+  // ---- start-up, help, options (Form1.cpp) ----
+  // Runs the start-up sequence; false when the program must end.
+  bool Form_Load();
+  void PushButton11_Click();
+  void Option1_Click();
+  void Option2_Click();
+  void Option3_Click();
+  void Option4_Click();
+  void Text1_Change();
+  void Combo1_GotFocus();
+  // The short application title every untitled message box shows.
+  QString appTitle() const;
+
+  // ---- window pointer and hover (Form1Chrome.cpp) ----
+  // 0 default, 11 busy (hourglass), 99 the hand pointer.
+  int mousePointer() const { return m_mousePointer; }
+  void setMousePointer(int value);
+  bool isBusy() const { return m_mousePointer == 11; }
+  void buttonHover();
+  void surfaceHover();
+  void PushButton7_MouseMove();
+
+  // ---- presentation list (Form1Files.cpp) ----
+  void PushButton3_Click();
+  void PushButton4_Click();
+  void PushButton6_Click();
+  void PushButton9_Click();
+
+  // ---- search run (Form1Search.cpp) ----
+  void PushButton7_Click();
+
+  // ---- results (Form1Results.cpp) ----
+  void PushButton2_Click();
+  void PushButton5_Click();
+  void PushButton8_Click();
+  void PushButton10_Click();
+
+  // ---- term list (Form1Sets.cpp) ----
+  void PushButton12_Click();
+  void PushButton14_Click();
+  void PushButton15_Click();
+  void PushButton16_Click();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // Each part of the window sets up its own controls and connections.
+  void setUpOptions();
+  void setUpChrome();
+  void setUpPresentationList();
+  void setUpSearch();
+  void setUpResults();
+  void setUpSets();
+  // Event filters of each part; true when the event was consumed.
+  bool filterChromeEvent(QObject* watched, QEvent* event);
+  bool filterPresentationListEvent(QObject* watched, QEvent* event);
+
+  std::unique_ptr<Ui::Form1> m_ui;
+  Form1Services m_services;
+  int m_mousePointer = 0;
+
+  // ---- start-up, help, options state ----
+  QString m_appTitle;
+
+  // ---- chrome state ----
+
+  // ---- presentation list state ----
+
+  // ---- search run state ----
+  bool StopRequested = false;
+
+  // ---- results state ----
+
+  // ---- term list state ----
+};

@@ -1,0 +1,77 @@
+#include "search/host/BuiltInHost.h"
+
+#include "app/Failure.h"
+#include "search/host/PresentationReader.h"
+#include "search/host/TextFind.h"
+
+namespace {
+// The name the host answers with, as the running-host check expects it.
+const QString hostName = QStringLiteral("Microsoft PowerPoint");
+}  // namespace
+
+BuiltInHost::BuiltInHost(SlideShower* shower) : m_shower(shower) {}
+
+void BuiltInHost::attach() {}
+QString BuiltInHost::name() { return hostName; }
+void BuiltInHost::setVisible(bool) {}
+
+void BuiltInHost::open(const QString& fileName) {
+  m_deck = std::make_shared<const Deck>(readPresentationFile(fileName));
+  m_path = fileName;
+}
+
+const Deck& BuiltInHost::activeDeck() const {
+  if (!m_deck) throw Failure(QStringLiteral("ActivePresentation (unknown member) : Invalid request.  There is no active presentation."));
+  return *m_deck;
+}
+
+int BuiltInHost::slideCount() { return static_cast<int>(activeDeck().slides.size()); }
+
+int BuiltInHost::shapeCount(int slide) {
+  const Deck& deck = activeDeck();
+  if (slide < 1 || slide > static_cast<int>(deck.slides.size()))
+    throw Failure(QStringLiteral("Slides.Item : Integer out of range."));
+  return static_cast<int>(deck.slides[slide - 1].shapes.size());
+}
+
+const Shape& BuiltInHost::shapeAt(int slide, int shape) const {
+  const Deck& deck = activeDeck();
+  if (slide < 1 || slide > static_cast<int>(deck.slides.size()))
+    throw Failure(QStringLiteral("Slides.Item : Integer out of range."));
+  const auto& shapes = deck.slides[slide - 1].shapes;
+  if (shape < 1 || shape > static_cast<int>(shapes.size()))
+    throw Failure(QStringLiteral("Shapes.Item : Integer out of range."));
+  return shapes[shape - 1];
+}
+
+bool BuiltInHost::hasTextFrame(int slide, int shape) { return shapeAt(slide, shape).hasTextFrame; }
+
+std::optional<QString> BuiltInHost::textRange(int slide, int shape) {
+  const Shape& s = shapeAt(slide, shape);
+  if (!s.hasTextFrame) throw Failure(QStringLiteral("TextFrame (unknown member) : This shape does not have a text frame."));
+  return s.text;
+}
+
+std::optional<PresentationHost::FoundRange> BuiltInHost::find(int slide, int shape, const QString& findWhat,
+                                                              bool matchCase, int after) {
+  return findInText(shapeAt(slide, shape).text, findWhat, matchCase, after);
+}
+
+void BuiltInHost::selectSlide(int n) {
+  const Deck& deck = activeDeck();
+  if (n < 1 || n > static_cast<int>(deck.slides.size()))
+    throw Failure(QStringLiteral("Slides.Item : Integer out of range."));
+  if (m_shower) m_shower->show(m_path, deck, n);
+}
+
+void BuiltInHost::quit() {
+  if (m_shower && m_shower->isShowing()) m_shower->close();
+  m_deck.reset();
+}
+
+std::unique_ptr<PresentationHost> BuiltInHostFactory::create() { return std::make_unique<BuiltInHost>(m_shower); }
+
+std::unique_ptr<PresentationHost> BuiltInHostFactory::attachRunning() {
+  if (!m_shower || !m_shower->isShowing()) throw Failure(QStringLiteral("ActiveX component can't create object"));
+  return std::make_unique<BuiltInHost>(m_shower);
+}

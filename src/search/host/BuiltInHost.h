@@ -1,0 +1,55 @@
+#pragma once
+
+#include "search/host/Deck.h"
+#include "search/host/PresentationHost.h"
+
+#include <QString>
+#include <memory>
+
+// Shows slides to the user: the slide viewer of the window. The built-in host
+// counts as "running" while it shows something; quitting the host closes it.
+class SlideShower {
+ public:
+  virtual ~SlideShower() = default;
+  virtual bool isShowing() const = 0;
+  virtual void show(const QString& path, const Deck& deck, int slide) = 0;
+  virtual void close() = 0;
+};
+
+// The host that reads presentation files itself.
+class BuiltInHost : public PresentationHost {
+ public:
+  explicit BuiltInHost(SlideShower* shower);
+
+  void attach() override;
+  QString name() override;
+  void setVisible(bool visible) override;
+  void open(const QString& fileName) override;
+  int slideCount() override;
+  int shapeCount(int slide) override;
+  bool hasTextFrame(int slide, int shape) override;
+  std::optional<QString> textRange(int slide, int shape) override;
+  std::optional<FoundRange> find(int slide, int shape, const QString& findWhat, bool matchCase,
+                                 int after) override;
+  void selectSlide(int n) override;
+  void quit() override;
+
+ private:
+  const Shape& shapeAt(int slide, int shape) const;
+  const Deck& activeDeck() const;
+
+  SlideShower* m_shower;
+  QString m_path;
+  std::shared_ptr<const Deck> m_deck;
+};
+
+class BuiltInHostFactory : public HostFactory {
+ public:
+  explicit BuiltInHostFactory(SlideShower* shower = nullptr) : m_shower(shower) {}
+  void setShower(SlideShower* shower) { m_shower = shower; }
+  std::unique_ptr<PresentationHost> create() override;
+  std::unique_ptr<PresentationHost> attachRunning() override;
+
+ private:
+  SlideShower* m_shower;
+};

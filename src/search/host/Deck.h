@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <vector>
+
+// What a presentation holds for searching and showing, as the host reports it.
+// Lengths are in EMU (914400 per inch), the unit of the file formats.
+struct ShapeBox {
+  qint64 x = 0, y = 0, cx = 0, cy = 0;
+};
+
+struct Shape {
+  // Only shapes that carry a text frame are searched.
+  bool hasTextFrame = false;
+  // Paragraphs joined by CR (U+000D), line breaks inside a paragraph as VT (U+000B).
+  QString text;
+  // Position and size on the slide, own or inherited from the layout/master.
+  bool hasBox = false;
+  ShapeBox box;
+};
+
+struct Slide {
+  std::vector<Shape> shapes;  // top-level shapes in document order
+};
+
+struct Deck {
+  std::vector<Slide> slides;  // in presentation order
+  qint64 slideWidth = 9144000;  // 10 in x 7.5 in unless the file says otherwise
+  qint64 slideHeight = 6858000;
+};

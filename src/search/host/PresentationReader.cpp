@@ -1,0 +1,38 @@
+#include "search/host/PresentationReader.h"
+
+#include "app/Failure.h"
+
+#include <QFile>
+
+namespace {
+bool startsWith(QByteArrayView bytes, QByteArrayView magic) {
+  return bytes.size() >= magic.size() && bytes.first(magic.size()) == magic;
+}
+}  // namespace
+
+Deck readPresentationBytes(QByteArrayView bytes) {
+  static constexpr char zipMagic[] = "PK\x03\x04";
+  static constexpr char ole2Magic[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+  if (startsWith(bytes, QByteArrayView(zipMagic, 4))) {
+    // OpenDocument packages name their type in a leading "mimetype" entry.
+    if (bytes.size() > 38 && bytes.sliced(30, 8) == QByteArrayView("mimetype"))
+      return readOdfPresentation(bytes);
+    return readOoxmlPresentation(bytes);
+  }
+  if (startsWith(bytes, QByteArrayView(ole2Magic, 8))) return readBinaryPresentation(bytes);
+  throw Failure(QStringLiteral("The file is not a presentation"));
+}
+
+Deck readPresentationFile(const QString& path) {
+  QFile file(path);
+  if (!file.exists()) throw Failure(QStringLiteral("File not found"));
+  if (!file.open(QIODevice::ReadOnly)) throw Failure(QStringLiteral("Permission denied"));
+  if (file.size() == 0) throw Failure(QStringLiteral("The file is empty"));
+  // Mapping avoids a copy of large decks whose media are never read.
+  if (uchar* mapped = file.map(0, file.size())) {
+    const QByteArrayView bytes(reinterpret_cast<const char*>(mapped), file.size());
+    return readPresentationBytes(bytes);
+  }
+  const QByteArray all = file.readAll();
+  return readPresentationBytes(all);
+}
