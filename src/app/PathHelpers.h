@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class Prompts;
+
+// Shared path and text-file helpers. The two tests answer false on any
+// failure; the others throw Failure for their caller's trap to report.
+bool PathExists(const QString& path);
+bool IsFolder(const QString& path);
+// Collapses doubled separators; a leading separator stays single on POSIX
+// (a leading pair stays a pair where paths use backslashes).
+QString NormalizePath(const QString& path);
+bool ListContains(const QStringList& items, const QString& path);
+// The lines of a text file in the system's encoding; one empty line for an empty file.
+QStringList ReadTextLines(const QString& path);
+// Appends each line that is not blank, exactly as read; "File not found" when missing.
+void LoadListFile(Prompts& prompts, const QString& path, const std::function<void(const QString&)>& append);
