@@ -15,9 +15,6 @@ struct Shape {
   bool hasTextFrame = false;
   // Paragraphs joined by CR (U+000D), line breaks inside a paragraph as VT (U+000B).
   QString text;
-  // The placeholder kind as the file names it ("title", "body", "dt", "ftr",
-  // "sldNum", ...); empty for a shape that is no placeholder.
-  QString placeholder;
   // Position and size on the slide, own or inherited from the layout/master.
   bool hasBox = false;
   ShapeBox box;
@@ -28,7 +25,7 @@ struct Slide {
 };
 
 struct Deck {
-  std::vector<Slide> slides;    // in presentation order
+  std::vector<Slide> slides;  // in presentation order
   qint64 slideWidth = 9144000;  // 10 in x 7.5 in unless the file says otherwise
   qint64 slideHeight = 6858000;
 };

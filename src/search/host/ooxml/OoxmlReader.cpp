@@ -1,6 +1,8 @@
 // Reads the .pptx family (.pptx, .pptm, .ppsx, .ppsm, .potx, .potm): slides in
 // the order of the presentation's slide list, the top-level shapes of each
 // slide in document order, and the text of every shape that has a text body.
+#include "search/host/ooxml/OoxmlReader.h"
+
 #include <QStringDecoder>
 #include <charconv>
 #include <functional>
@@ -105,7 +107,7 @@ std::string_view masterPlaceholderKind(std::string_view type) {
 class PackageReader {
  public:
   explicit PackageReader(QByteArrayView bytes) : m_zip(bytes) {}
-  Deck read();
+  OoxmlDeck read();
 
  private:
   QByteArray part(const std::string& name);
@@ -280,7 +282,6 @@ ReadShape PackageReader::readShape(XmlScanner& xml) {
       readTextBody(xml, m_text);
     }
   }
-  if (out.isPlaceholder) out.shape.placeholder = QString::fromStdString(out.placeholderType);
   if (out.shape.hasTextFrame)
     out.shape.text = QString::fromUtf8(m_text.data(), static_cast<qsizetype>(m_text.size()));
   return out;
@@ -377,7 +378,7 @@ void PackageReader::inheritBoxes(const std::string& slidePart, std::vector<ReadS
   }
 }
 
-Deck PackageReader::read() {
+OoxmlDeck PackageReader::read() {
   if (!m_zip.contains("_rels/.rels"))
     throw Failure(
         QStringLiteral("The file is a zip archive but not a presentation (it has no package relationships)"));
@@ -393,7 +394,8 @@ Deck PackageReader::read() {
     throw Failure(
         QStringLiteral("The file is a zip archive but not a presentation (it names no main document)"));
 
-  Deck deck;
+  OoxmlDeck result;
+  Deck& deck = result.deck;
   std::vector<std::string> slideIds;  // relationship ids in slide-list order
   {
     const QByteArray bytes = part(mainPart);
@@ -437,14 +439,24 @@ Deck PackageReader::read() {
     inheritBoxes(rel->target, shapes);
     Slide slide;
     slide.shapes.reserve(shapes.size());
-    for (ReadShape& s : shapes) slide.shapes.push_back(std::move(s.shape));
+    std::vector<QString> placeholders;
+    placeholders.reserve(shapes.size());
+    for (ReadShape& s : shapes) {
+      slide.shapes.push_back(std::move(s.shape));
+      placeholders.push_back(s.isPlaceholder ? QString::fromStdString(s.placeholderType) : QString());
+    }
     deck.slides.push_back(std::move(slide));
+    result.placeholders.push_back(std::move(placeholders));
   }
-  return deck;
+  return result;
 }
 
 }  // namespace
 
-Deck readOoxmlPresentation(QByteArrayView bytes) {
+OoxmlDeck readOoxmlDeck(QByteArrayView bytes) {
   return PackageReader(bytes).read();
+}
+
+Deck readOoxmlPresentation(QByteArrayView bytes) {
+  return readOoxmlDeck(bytes).deck;
 }
