@@ -47,16 +47,6 @@ const QByteArray tinyPng = QByteArray::fromRawData(
     "\x62\xa0\x15\x9c\x2d\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
     69);
 
-// Placeholder boxes of the master; the layout gives the title a box of its
-// own and leaves the others to the master, so both ways of inheriting occur.
-const ShapeBox masterTitleBox{457200, 274638, 8229600, 1143000};
-const ShapeBox layoutTitleBox{457200, 228600, 8229600, 1066800};
-const ShapeBox masterBodyBox{457200, 1600200, 8229600, 4525963};
-const ShapeBox masterDateBox{457200, 6356350, 2133600, 365125};
-const ShapeBox masterFooterBox{3124200, 6356350, 2895600, 365125};
-const ShapeBox masterNumberBox{6553200, 6356350, 2133600, 365125};
-const ShapeBox defaultTextBox{838200, 2286000, 7467600, 1143000};
-
 QByteArray escaped(const QString& text) {
   QByteArray out;
   const QByteArray utf8 = text.toUtf8();
@@ -253,7 +243,7 @@ QByteArray PackageBuilder::itemXml(const PresentationWriter::Item& item,
   auto cNvPr = [&](const char* fallbackName) {
     return "<p:cNvPr id=\"" + number(id) + "\" name=\"" + name(fallbackName) + "\"/>";
   };
-  const ShapeBox box = item.box.value_or(defaultTextBox);
+  const ShapeBox box = item.box.value_or(PresentationWriter::defaultBox);
   const QByteArray rect = "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>";
 
   switch (item.kind) {
@@ -420,11 +410,13 @@ void PackageBuilder::addMasterLayoutTheme() {
 
   const QByteArray master =
       rootOpen("sldMaster") + shapeTreeOpen() +
-      placeholder(2, "Title Placeholder 1", "title", 0, &masterTitleBox, "Click to edit Master title style") +
-      placeholder(3, "Text Placeholder 2", "body", 1, &masterBodyBox, "Click to edit Master text styles") +
-      placeholder(4, "Date Placeholder 3", "dt", 2, &masterDateBox, "") +
-      placeholder(5, "Footer Placeholder 4", "ftr", 3, &masterFooterBox, "") +
-      placeholder(6, "Slide Number Placeholder 5", "sldNum", 4, &masterNumberBox, "") +
+      placeholder(2, "Title Placeholder 1", "title", 0, &PresentationWriter::masterTitleBox,
+                  "Click to edit Master title style") +
+      placeholder(3, "Text Placeholder 2", "body", 1, &PresentationWriter::masterBodyBox,
+                  "Click to edit Master text styles") +
+      placeholder(4, "Date Placeholder 3", "dt", 2, &PresentationWriter::masterDateBox, "") +
+      placeholder(5, "Footer Placeholder 4", "ftr", 3, &PresentationWriter::masterFooterBox, "") +
+      placeholder(6, "Slide Number Placeholder 5", "sldNum", 4, &PresentationWriter::masterNumberBox, "") +
       "</p:spTree></p:cSld>" + clrMap +
       "<p:sldLayoutIdLst><p:sldLayoutId id=\"2147483649\" r:id=\"rId1\"/></p:sldLayoutIdLst></p:sldMaster>";
   add(QStringLiteral("ppt/slideMasters/slideMaster1.xml"), master);
@@ -436,7 +428,8 @@ void PackageBuilder::addMasterLayoutTheme() {
 
   const QByteArray layout =
       rootOpen("sldLayout", " type=\"obj\" preserve=\"1\"") + shapeTreeOpen("Title and Content") +
-      placeholder(2, "Title 1", "title", 0, &layoutTitleBox, "Click to edit Master title style") +
+      placeholder(2, "Title 1", "title", 0, &PresentationWriter::layoutTitleBox,
+                  "Click to edit Master title style") +
       placeholder(3, "Content Placeholder 2", nullptr, 1, nullptr, "Click to edit Master text styles") +
       placeholder(4, "Date Placeholder 3", "dt", 10, nullptr, "") +
       placeholder(5, "Footer Placeholder 4", "ftr", 11, nullptr, "") +

@@ -91,6 +91,18 @@ class PresentationWriter {
     std::map<QString, std::optional<QByteArray>> partOverrides;
   };
 
+  // The boxes the slide master gives its placeholders. The one layout gives
+  // the title a box of its own and leaves the others to the master, so a
+  // placeholder without a box inherits either way.
+  static constexpr ShapeBox masterTitleBox{457200, 274638, 8229600, 1143000};
+  static constexpr ShapeBox layoutTitleBox{457200, 228600, 8229600, 1066800};
+  static constexpr ShapeBox masterBodyBox{457200, 1600200, 8229600, 4525963};
+  static constexpr ShapeBox masterDateBox{457200, 6356350, 2133600, 365125};
+  static constexpr ShapeBox masterFooterBox{3124200, 6356350, 2895600, 365125};
+  static constexpr ShapeBox masterNumberBox{6553200, 6356350, 2133600, 365125};
+  // Where a text box, table, picture, ... goes when it has no box of its own.
+  static constexpr ShapeBox defaultBox{838200, 2286000, 7467600, 1143000};
+
   // The package as bytes; the same description always gives the same bytes.
   static QByteArray write(const Description& deck);
   // Writes the package to a file; throws Failure when it cannot be written.

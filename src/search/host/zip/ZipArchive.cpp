@@ -7,7 +7,7 @@
 
 namespace {
 
-QString megabytes(qint64 bytes) {
+QString sizeText(qint64 bytes) {
   return QString::number(bytes >> 20) + QStringLiteral(" MB");
 }
 
@@ -24,7 +24,7 @@ Failure damaged(const QString& what) {
 
 }  // namespace
 
-ZipArchive::ZipArchive(QByteArrayView bytes) : m_bytes(bytes) {
+ZipArchive::ZipArchive(QByteArrayView bytes, const ZipLimits& limits) : m_bytes(bytes), m_limits(limits) {
   zip_error_t error;
   zip_error_init(&error);
   m_source = zip_source_buffer_create(bytes.data(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
@@ -49,11 +49,11 @@ ZipArchive::ZipArchive(QByteArrayView bytes) : m_bytes(bytes) {
   zip_error_fini(&error);
 
   const zip_int64_t count = zip_get_num_entries(m_archive, 0);
-  if (count > maxEntries) {
+  if (count > m_limits.entries) {
     zip_discard(m_archive);
     throw Failure(QStringLiteral("The file lists %1 zip entries, more than the %2 a presentation can have")
                       .arg(count)
-                      .arg(maxEntries));
+                      .arg(m_limits.entries));
   }
   m_index.reserve(static_cast<size_t>(count));
   for (zip_int64_t i = 0; i < count; ++i) {
@@ -106,17 +106,17 @@ QByteArray ZipArchive::readIndex(qint64 index) {
   if ((st.valid & needed) != needed) throw damaged(QStringLiteral("the entry %1 has no sizes").arg(name));
   if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
     throw Failure(QStringLiteral("The part %1 is encrypted").arg(name));
-  if (st.size > static_cast<zip_uint64_t>(maxEntryBytes))
+  if (st.size > static_cast<zip_uint64_t>(m_limits.entryBytes))
     throw Failure(
         QStringLiteral("The part %1 expands to more than %2, more than a presentation part can hold "
                        "(a zip bomb?)")
-            .arg(name, megabytes(maxEntryBytes)));
+            .arg(name, sizeText(m_limits.entryBytes)));
   const qint64 size = static_cast<qint64>(st.size);
-  if (m_bytesRead + size > maxTotalBytes)
+  if (m_bytesRead + size > m_limits.totalBytes)
     throw Failure(
         QStringLiteral("The file expands to more than %1 of text parts, more than a presentation can "
                        "hold (a zip bomb?)")
-            .arg(megabytes(maxTotalBytes)));
+            .arg(sizeText(m_limits.totalBytes)));
   // The compressed data lies inside the file, so a larger size is a lie.
   if (st.comp_size > static_cast<zip_uint64_t>(m_bytes.size()))
     throw damaged(QStringLiteral("the entry %1 is larger than the file").arg(name));
