@@ -231,7 +231,8 @@ QByteArray buildCompoundFile(const std::vector<std::pair<QString, QByteArray>>& 
   return bytes;
 }
 
-QByteArray buildBinaryPresentation(const DeckDescription& deck, const BinaryPresentationOptions& options) {
+BinaryPresentationStreams buildBinaryPresentationStreams(const DeckDescription& deck,
+                                                         const BinaryPresentationOptions& options) {
   Writer writer(options);
   if (options.earlierSave) {
     writer.save(*options.earlierSave, nullptr);
@@ -240,6 +241,14 @@ QByteArray buildBinaryPresentation(const DeckDescription& deck, const BinaryPres
   } else {
     writer.save(deck, nullptr);
   }
-  return buildCompoundFile({{QStringLiteral("Current User"), writer.currentUser()},
-                            {QStringLiteral("PowerPoint Document"), writer.stream()}});
+  return {writer.currentUser(), writer.stream()};
+}
+
+QByteArray wrapBinaryPresentation(const BinaryPresentationStreams& streams) {
+  return buildCompoundFile({{QStringLiteral("Current User"), streams.currentUser},
+                            {QStringLiteral("PowerPoint Document"), streams.document}});
+}
+
+QByteArray buildBinaryPresentation(const DeckDescription& deck, const BinaryPresentationOptions& options) {
+  return wrapBinaryPresentation(buildBinaryPresentationStreams(deck, options));
 }

@@ -28,6 +28,15 @@ struct BinaryPresentationOptions {
 QByteArray buildBinaryPresentation(const DeckDescription& deck,
                                    const BinaryPresentationOptions& options = {});
 
+// The two streams of such a file, for tests that alter them before wrapping.
+struct BinaryPresentationStreams {
+  QByteArray currentUser;
+  QByteArray document;
+};
+BinaryPresentationStreams buildBinaryPresentationStreams(const DeckDescription& deck,
+                                                         const BinaryPresentationOptions& options = {});
+QByteArray wrapBinaryPresentation(const BinaryPresentationStreams& streams);
+
 // A record: header (version/instance, type, length) and body.
 QByteArray pptRecord(quint16 type, const QByteArray& body, quint16 instance = 0, bool container = false);
 
