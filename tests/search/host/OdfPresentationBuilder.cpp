@@ -141,7 +141,18 @@ QByteArray odfPackage(const QByteArray& contentXml, const QByteArray& mimetype) 
       "fo:page-width=\"28cm\" fo:page-height=\"15.75cm\"/></style:page-layout></office:automatic-styles>"
       "<office:master-styles><style:master-page style:name=\"Default\" style:page-layout-name=\"PM1\"/>"
       "</office:master-styles></office:document-styles>";
-  return buildZip({{"mimetype", mimetype}, {"content.xml", contentXml}, {"styles.xml", styles}});
+  const QByteArray manifest =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\" "
+      "manifest:version=\"1.3\"><manifest:file-entry manifest:full-path=\"/\" manifest:media-type=\"" +
+      mimetype +
+      "\"/><manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>"
+      "<manifest:file-entry manifest:full-path=\"styles.xml\" manifest:media-type=\"text/xml\"/>"
+      "</manifest:manifest>";
+  return buildZip({{"mimetype", mimetype},
+                   {"content.xml", contentXml},
+                   {"styles.xml", styles},
+                   {"META-INF/manifest.xml", manifest}});
 }
 
 QByteArray buildOdfPresentation(const DeckDescription& deck) {
