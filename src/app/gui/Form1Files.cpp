@@ -22,6 +22,15 @@ constexpr int deleteKeyCode = 46;
 QString tag(const char* procedure) {
   return ProcedureTag::of("Form1", procedure);
 }
+
+// Makes a row the selected entry without the view's own scrolling to it:
+// while dragging, only the screen thresholds scroll the list.
+void selectWithoutScrolling(QAbstractItemView* view, const QModelIndex& index) {
+  const bool autoScroll = view->hasAutoScroll();
+  view->setAutoScroll(false);
+  view->setCurrentIndex(index);
+  view->setAutoScroll(autoScroll);
+}
 }  // namespace
 
 void Form1::setUpPresentationList() {
@@ -139,7 +148,7 @@ void Form1::ListView1_MouseMove(const QPoint& position, const QPointF& screenPos
   const QModelIndex hit = view->indexAt(position);
   const ListReorder::Move move = m_listReorder->mouseMove(hit.isValid() ? hit.row() : -1, screenPosition.y(),
                                                           ListReorder::thresholdsFor(view->logicalDpiY()));
-  if (move.selectRow >= 0) view->setCurrentIndex(m_presentationList->index(move.selectRow));
+  if (move.selectRow >= 0) selectWithoutScrolling(view, m_presentationList->index(move.selectRow));
   if (move.scrollToRow >= 0)
     view->scrollTo(m_presentationList->index(move.scrollToRow), QAbstractItemView::EnsureVisible);
 }
