@@ -25,9 +25,9 @@ struct Form1Services {
   Prompts& prompts;
   SettingsStore& settings;
   HostFactory& hosts;
-  QString programFolder;                     // where the optional files and Samples/ are looked for
-  std::function<int()> drawOneToHundred;     // the start-up's one-in-a-hundred draw
-  std::function<bool(const QUrl&)> openUrl;  // hands a file, folder or address to the desktop
+  QString programFolder;                      // where the optional files and Samples/ are looked for
+  std::function<int()> drawOneToHundred;      // the start-up's one-in-a-hundred draw
+  std::function<bool(const QUrl&)> openUrl;   // hands a file, folder or address to the desktop
 };
 
 // The main window. It owns the controls (from Form1.ui, named as designed) and
