@@ -5,7 +5,10 @@
 
 #include <QPoint>
 #include <QPointF>
+#include <QCursor>
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -19,6 +22,10 @@ class HostFactory;
 class QUrl;
 class QMimeData;
 class PresentationListFillers;
+class QRadioButton;
+class QCloseEvent;
+class ErrorTrap;
+class SkinFramework;
 
 // What the window needs from outside; tests pass fakes.
 struct Form1Services {
@@ -122,8 +129,28 @@ class Form1 : public QWidget {
 
   // ---- start-up, help, options state ----
   QString m_appTitle;
+  // Closing the window ends the program (Form_Unload).
+  void closeEvent(QCloseEvent* event) override;
+  // Twips of the design to pixels of this screen; moves the designed controls when the dpi is not 96.
+  void scaleDesignToScreen();
+  void setUpListColumns(ErrorTrap& trap);
+  // Selects a button (deselecting its partner) or deselects it alone; selecting runs its click handling.
+  void setOption(QRadioButton* button, bool selected);
+  QRadioButton* partnerOf(QRadioButton* button) const;
+  void optionToggled(QRadioButton* button, bool checked);
+  void runOptionClick(QRadioButton* button);
+  // The untrapped handlers' settings writes: a failure is shown once, not on every keystroke.
+  void writeUntrapped(const char* key, const QString& value);
+  bool m_untrappedWriteFailed = false;
 
   // ---- chrome state ----
+  void applySkinIfPresent();
+  void loadHandPointer(const QString& path);
+  void applyMousePointer();
+  void paintDesignColours();
+  std::unique_ptr<SkinFramework> m_skin;   // SkinFramework1
+  QCursor m_handPointer{Qt::ArrowCursor};  // the custom pointer image; the arrow until HAND-M.CUR is loaded
+  QHash<QWidget*, QCursor> m_designedCursors;  // controls with a pointer of their own (the text box's I-beam)
 
   // ---- presentation list state ----
   PresentationListFillers listFillers();
@@ -136,4 +163,8 @@ class Form1 : public QWidget {
   // ---- results state ----
 
   // ---- term list state ----
+  void restoreTermList(ErrorTrap& trap);
+  QStringList termEntries() const;
+  // Appends an entry, leaving the selection as it was; fails past the list's capacity.
+  void addTermEntry(const QString& entry);
 };
