@@ -26,6 +26,8 @@ class QRadioButton;
 class QCloseEvent;
 class ErrorTrap;
 class SkinFramework;
+class ResultsModel;
+class SlideViewer;
 
 // What the window needs from outside; tests pass fakes.
 struct Form1Services {
@@ -101,6 +103,9 @@ class Form1 : public QWidget {
   void PushButton5_Click();
   void PushButton8_Click();
   void PushButton10_Click();
+  ResultsModel& resultsModel() { return *m_results; }
+  // The slide viewer "Open Selected File and Go To" shows results in.
+  SlideViewer& slideViewer() { return *m_viewer; }
 
   // ---- term list (Form1Sets.cpp) ----
   void PushButton12_Click();
@@ -161,6 +166,8 @@ class Form1 : public QWidget {
   bool StopRequested = false;
 
   // ---- results state ----
+  ResultsModel* m_results = nullptr;  // child of the window
+  SlideViewer* m_viewer = nullptr;    // a window of its own, deleted with this one
 
   // ---- term list state ----
   void restoreTermList(ErrorTrap& trap);
