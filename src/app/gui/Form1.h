@@ -1,14 +1,14 @@
 #pragma once
 
-#include "files/ListReorder.h"
-#include "files/PresentationListModel.h"
-
 #include <QPoint>
 #include <QPointF>
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <memory>
+
+#include "files/ListReorder.h"
+#include "files/PresentationListModel.h"
 
 namespace Ui {
 class Form1;
