@@ -8,8 +8,12 @@
 #include <vector>
 
 namespace {
-quint16 u16(const uchar* p) { return quint16(p[0] | (p[1] << 8)); }
-quint32 u32(const uchar* p) { return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24); }
+quint16 u16(const uchar* p) {
+  return quint16(p[0] | (p[1] << 8));
+}
+quint32 u32(const uchar* p) {
+  return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
+}
 
 bool isSlidePart(std::string_view name) {
   constexpr std::string_view prefix = "ppt/slides/slide";
@@ -19,7 +23,8 @@ bool isSlidePart(std::string_view name) {
 
 qint64 countMatches(std::string_view hay, std::string_view needle) {
   qint64 n = 0;
-  for (size_t at = hay.find(needle); at != std::string_view::npos; at = hay.find(needle, at + needle.size())) ++n;
+  for (size_t at = hay.find(needle); at != std::string_view::npos; at = hay.find(needle, at + needle.size()))
+    ++n;
   return n;
 }
 }  // namespace
@@ -56,8 +61,8 @@ RawBaselineResult rawInflateAndScan(const QStringList& files, const QByteArray& 
       out.resize(rawSize);
       if (method == 0) {
         std::memcpy(out.data(), base + data, rawSize);
-      } else if (libdeflate_deflate_decompress(inflater, base + data, compSize, out.data(), rawSize, nullptr) !=
-                 LIBDEFLATE_SUCCESS) {
+      } else if (libdeflate_deflate_decompress(inflater, base + data, compSize, out.data(), rawSize,
+                                               nullptr) != LIBDEFLATE_SUCCESS) {
         continue;
       }
       result.slideXmlBytes += rawSize;
