@@ -159,6 +159,12 @@ INSTANTIATE_TEST_SUITE_P(
                      o.byteText = true;
                      return buildBinaryPresentation(d, o);
                    }},
+        HostFormat{"pptWordArt", "ppt",
+                   [](const DeckDescription& d) {
+                     BinaryPresentationOptions o;
+                     o.wordArt = true;
+                     return buildBinaryPresentation(d, o);
+                   }},
         HostFormat{"odp", "odp", [](const DeckDescription& d) { return buildOdfPresentation(d); }}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -51,11 +51,14 @@ enum RecordType : quint16 {
   rtOfficeArtDgContainer = 0xF002,
   rtOfficeArtSpgrContainer = 0xF003,
   rtOfficeArtSpContainer = 0xF004,
+  rtOfficeArtFOPT = 0xF00B,
   rtOfficeArtClientTextbox = 0xF00D,
   rtOfficeArtClientAnchor = 0xF010,
 };
 
 constexpr quint32 headerTokenEncrypted = 0xF3D1C4DF;
+// The drawing property that holds the text of a WordArt shape.
+constexpr quint16 propGeometryTextUnicode = 0x00C0;
 constexpr int recordHeaderSize = 8;
 constexpr int userEditAtomMinSize = 0x1C;
 constexpr int userEditAtomEncryptedSize = 0x20;
@@ -276,6 +279,29 @@ std::optional<ShapeBox> anchorBox(const Record& anchor) {
   return ShapeBox{toEmu(left), toEmu(top), toEmu(right - left), toEmu(bottom - top)};
 }
 
+// The text of a WordArt shape, kept among its drawing properties: a table of
+// 6-byte entries (id, value), then the data of the complex ones in order.
+std::optional<QString> wordArtText(const Record& opt) {
+  const qsizetype count = opt.instance;
+  const QByteArrayView b = opt.body;
+  if (count * 6 > b.size()) return std::nullopt;
+  qsizetype data = count * 6;
+  for (qsizetype k = 0; k < count; ++k) {
+    const quint16 id = u16(b, 6 * k);
+    const quint32 value = u32(b, 6 * k + 2);
+    if (!(id & 0x8000)) continue;  // not complex: no data after the table
+    if (value > quint32(b.size() - data)) return std::nullopt;
+    if ((id & 0x3FFF) == propGeometryTextUnicode) {
+      QString text = textOf(Record{rtTextCharsAtom, 0, b.sliced(data, value)});
+      if (const qsizetype nul = text.indexOf(QChar(0)); nul >= 0) text.truncate(nul);
+      text.replace(QStringLiteral("\r\n"), QStringLiteral("\r")).replace(u'\n', u'\r');
+      return text;
+    }
+    data += value;
+  }
+  return std::nullopt;
+}
+
 class BinaryPresentationParser {
  public:
   explicit BinaryPresentationParser(QByteArrayView stream) : m_records(stream) {}
@@ -432,7 +458,10 @@ class BinaryPresentationParser {
                   const FieldValues& fields) {
     Shape shape;
     m_records.forEachChild(sp.body, [&](const Record& r) {
-      if (r.type == rtOfficeArtClientAnchor) {
+      if (r.type == rtOfficeArtFOPT && !shape.hasTextFrame) {
+        // WordArt: searchable like any text shape, as its text is what the slide shows.
+        if (auto text = wordArtText(r)) shape.hasTextFrame = true, shape.text = *text;
+      } else if (r.type == rtOfficeArtClientAnchor) {
         if (auto box = anchorBox(r)) shape.hasBox = true, shape.box = *box;
       } else if (r.type == rtOfficeArtClientTextbox) {
         readTextbox(r, placeholderTexts, fields, shape);
