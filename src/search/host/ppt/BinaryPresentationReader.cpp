@@ -65,11 +65,14 @@ constexpr int userEditAtomEncryptedSize = 0x20;
 // Master units (576 per inch) to EMU (914400 per inch).
 constexpr qint64 emuPerInch = 914400, masterUnitsPerInch = 576;
 
-// Limits against hostile files. Real decks have a few thousand records and a
-// few dozen saves; these bounds are far above that and keep a crafted file
-// (slides sharing one huge drawing, edit chains that loop) from running long.
+// Limits against hostile files. Even large real decks read well under a
+// million record headers and have a few dozen saves; these bounds are far
+// above that and keep a crafted file (slides sharing one huge drawing, edit
+// chains that loop, directories naming millions of objects) from running long
+// or filling memory.
 constexpr int maxRecordsPerFile = 1 << 22;  // about 4 million record headers read
 constexpr int maxUserEdits = 1 << 14;       // incremental saves followed back
+constexpr int maxPersistObjects = 1 << 20;  // objects a deck's directories may name (real decks: thousands)
 // The nesting this reader descends into is fixed (document > list, slide >
 // drawing > group > shape > text box); it never follows containers deeper.
 
@@ -424,8 +427,10 @@ class BinaryPresentationParser {
       const quint32 firstId = head & 0xFFFFF;
       const quint32 count = head >> 20;
       at += 4;
-      for (quint32 k = 0; k < count && at + 4 <= b.size(); ++k, at += 4)
+      for (quint32 k = 0; k < count && at + 4 <= b.size(); ++k, at += 4) {
+        if (m_persist.size() >= maxPersistObjects) return;
         if (!m_persist.contains(firstId + k)) m_persist.insert(firstId + k, u32(b, at));
+      }
     }
   }
 
