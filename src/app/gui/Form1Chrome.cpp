@@ -64,8 +64,12 @@ bool Form1::filterChromeEvent(QObject* watched, QEvent* event) {
     PushButton7_MouseMove();
   } else if (auto* button = qobject_cast<QPushButton*>(watched); button && isAncestorOf(button)) {
     buttonHover();
-  } else if (watched == this || watched == m_ui->Frame1 || watched == m_ui->Frame2 ||
-             watched == m_ui->ListView2 || watched == m_ui->ListView2->viewport() ||
+  } else if (watched == this || watched == m_ui->Frame1 || watched == m_ui->Frame2) {
+    // Qt hands a move that a control leaves unhandled on to the frame or window
+    // behind it; only a move over the background itself is a hover of the surface.
+    const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+    if (!static_cast<QWidget*>(watched)->childAt(at)) surfaceHover();
+  } else if (watched == m_ui->ListView2 || watched == m_ui->ListView2->viewport() ||
              watched == m_ui->ListView2->header()->viewport()) {
     surfaceHover();
   }
