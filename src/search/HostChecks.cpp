@@ -1,10 +1,10 @@
 #include "search/HostChecks.h"
 
+#include <exception>
+
 #include "app/AppTitle.h"
 #include "app/Prompts.h"
 #include "search/host/PresentationHost.h"
-
-#include <exception>
 
 bool CheckPowerPointInstalled(HostFactory& hosts, Prompts& prompts) {
   bool created = false;
@@ -14,9 +14,10 @@ bool CheckPowerPointInstalled(HostFactory& hosts, Prompts& prompts) {
     created = false;
   }
   if (!created)
-    prompts.message(QStringLiteral("PowerPoint is not installed on this computer. You need to have it installed to use "
-                                   "this software without error."),
-                    shortAppTitle());
+    prompts.message(
+        QStringLiteral("PowerPoint is not installed on this computer. You need to have it installed to use "
+                       "this software without error."),
+        shortAppTitle());
   return created;
 }
 
@@ -32,8 +33,8 @@ bool IsPowerPointRunning(HostFactory& hosts) {
 bool WarnIfPowerPointOpen(HostFactory& hosts, Prompts& prompts) {
   if (!IsPowerPointRunning(hosts)) return false;
   const QString text =
-      QStringLiteral("PowerPoint may be open. It is recommended that you close PowerPoint first.") + QChar(13) +
-      QStringLiteral("Use Ctrl+Alt+Del > Task Manager > POWERPNT.EXE if necessary.") +
+      QStringLiteral("PowerPoint may be open. It is recommended that you close PowerPoint first.") +
+      QChar(13) + QStringLiteral("Use Ctrl+Alt+Del > Task Manager > POWERPNT.EXE if necessary.") +
       QStringLiteral("\r\n\r\n") + QStringLiteral("Would you like to proceed anyway?");
   return prompts.message(text, shortAppTitle(), Prompts::Buttons::YesNo) != Prompts::Answer::Yes;
 }

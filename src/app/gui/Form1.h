@@ -1,5 +1,10 @@
 #pragma once
 
+#include "files/ListReorder.h"
+#include "files/PresentationListModel.h"
+
+#include <QPoint>
+#include <QPointF>
 #include <QCursor>
 #include <QHash>
 #include <QString>
@@ -15,10 +20,14 @@ class Prompts;
 class SettingsStore;
 class HostFactory;
 class QUrl;
+class QMimeData;
+class PresentationListFillers;
 class QRadioButton;
 class QCloseEvent;
 class ErrorTrap;
 class SkinFramework;
+class ResultsModel;
+class SlideViewer;
 
 // What the window needs from outside; tests pass fakes.
 struct Form1Services {
@@ -66,10 +75,25 @@ class Form1 : public QWidget {
   void PushButton7_MouseMove();
 
   // ---- presentation list (Form1Files.cpp) ----
+  // The list of input files (ListView1's model); rows count from 0.
+  PresentationListModel& presentationList() { return *m_presentationList; }
   void PushButton3_Click();
   void PushButton4_Click();
   void PushButton6_Click();
   void PushButton9_Click();
+  // Removal (Delete key, code 46; double-click), refused while busy.
+  void ListView1_KeyDown(int keyCode);
+  void ListView1_DblClick();
+  // Drag-to-reorder: `row` is the clicked entry; positions are the pointer's
+  // place in the list's viewport and on the screen.
+  void ListView1_ItemClick(int row);
+  void ListView1_MouseDown();
+  void ListView1_MouseMove(const QPoint& position, const QPointF& screenPosition);
+  void ListView1_MouseUp();
+  // Drops: true when the dragged data is a list of local files (a file
+  // manager's URI list); anything else is refused.
+  bool ListView1_OLEDragOver(const QMimeData* data) const;
+  void ListView1_OLEDragDrop(const QMimeData* data);
 
   // ---- search run (Form1Search.cpp) ----
   void PushButton7_Click();
@@ -79,6 +103,9 @@ class Form1 : public QWidget {
   void PushButton5_Click();
   void PushButton8_Click();
   void PushButton10_Click();
+  ResultsModel& resultsModel() { return *m_results; }
+  // The slide viewer "Open Selected File and Go To" shows results in.
+  SlideViewer& slideViewer() { return *m_viewer; }
 
   // ---- term list (Form1Sets.cpp) ----
   void PushButton12_Click();
@@ -131,11 +158,16 @@ class Form1 : public QWidget {
   QHash<QWidget*, QCursor> m_designedCursors;  // controls with a pointer of their own (the text box's I-beam)
 
   // ---- presentation list state ----
+  PresentationListFillers listFillers();
+  PresentationListModel* m_presentationList = nullptr;  // a child made after ListView1, so deleted after it
+  std::unique_ptr<ListReorder> m_listReorder;
 
   // ---- search run state ----
   bool StopRequested = false;
 
   // ---- results state ----
+  ResultsModel* m_results = nullptr;  // child of the window
+  SlideViewer* m_viewer = nullptr;    // a window of its own, deleted with this one
 
   // ---- term list state ----
   void restoreTermList(ErrorTrap& trap);

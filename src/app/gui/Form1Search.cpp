@@ -1,4 +1,63 @@
+#include "app/Failure.h"
 #include "app/gui/Form1.h"
+#include "results/ResultsModel.h"
+#include "search/SearchRun.h"
+#include "ui_Form1.h"
 
-void Form1::setUpSearch() {}
-void Form1::PushButton7_Click() {}
+namespace {
+// The progress bar reads %m, %v and %p in its text as numbers; a file name
+// holding one of them keeps it through an invisible joiner after the '%'.
+QString progressFormatOf(const QString& text) {
+  QString format;
+  format.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    format += text[i];
+    if (text[i] == QLatin1Char('%') && i + 1 < text.size() && QStringView(u"mvp").contains(text[i + 1]))
+      format += QChar(0x2060);  // WORD JOINER
+  }
+  return format;
+}
+
+// The window as the search run reads and changes it.
+class Form1SearchWindow : public SearchRunWindow {
+ public:
+  explicit Form1SearchWindow(Form1& form) : m_form(form), m_ui(form.ui()) {}
+
+  QString caption() override { return m_ui.PushButton7->text(); }
+  void setCaption(const QString& caption) override { m_ui.PushButton7->setText(caption); }
+  void setMousePointer(int pointer) override { m_form.setMousePointer(pointer); }
+  void setProgressValue(int value) override { m_ui.ProgressBar1->setValue(value); }
+  void setProgressText(const QString& text) override { m_ui.ProgressBar1->setFormat(progressFormatOf(text)); }
+  int fileCount() override {
+    const QAbstractItemModel* files = m_ui.ListView1->model();
+    return files ? files->rowCount() : 0;
+  }
+  QString file(int i) override {
+    const QAbstractItemModel* files = m_ui.ListView1->model();
+    if (!files || i < 1 || i > files->rowCount()) throw Failure(QStringLiteral("Index out of bounds"));
+    return files->index(i - 1, 0).data(Qt::DisplayRole).toString();
+  }
+  bool searchForThis() override { return m_ui.Option3->isChecked(); }
+  bool searchForMultiple() override { return m_ui.Option4->isChecked(); }
+  QString searchText() override { return m_ui.Text1->text(); }
+  QStringList terms() override {
+    QStringList items;
+    for (int k = 0; k < m_ui.Combo1->count(); ++k) items << m_ui.Combo1->itemText(k);
+    return items;
+  }
+  bool matchCase() override { return m_ui.Option1->isChecked(); }
+
+ private:
+  Form1& m_form;
+  Ui::Form1& m_ui;
+};
+}  // namespace
+
+void Form1::setUpSearch() {
+  connect(m_ui->PushButton7, &QPushButton::clicked, this, &Form1::PushButton7_Click);
+}
+
+void Form1::PushButton7_Click() {
+  Form1SearchWindow window(*this);
+  SearchRun(window, m_services.hosts, m_services.prompts, *m_results, StopRequested).click();
+}

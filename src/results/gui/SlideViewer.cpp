@@ -1,0 +1,188 @@
+#include "results/gui/SlideViewer.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "results/gui/SlideCanvas.h"
+
+namespace {
+// The viewer's first size: a 4:3 slide of comfortable reading size plus the bar.
+constexpr int initialWidth = 960;
+constexpr int initialHeight = 780;
+// Above and below the buttons of the bar.
+constexpr int barTop = 6, barBottom = 8, barMargins = barTop + barBottom;
+}  // namespace
+
+SlideViewer::SlideViewer(OpenUrl openUrl, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_openUrl(std::move(openUrl)) {
+  setObjectName(QStringLiteral("SlideViewer"));
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  resize(initialWidth, initialHeight);
+
+  m_canvas = new SlideCanvas(this);
+  m_previous = new QPushButton(tr("\u2039 Previous"), this);
+  m_next = new QPushButton(tr("Next \u203A"), this);
+  m_number = new QSpinBox(this);
+  m_number->setObjectName(QStringLiteral("slideNumber"));
+  m_number->setAccelerated(true);
+  m_number->setKeyboardTracking(false);
+  m_of = new QLabel(this);
+  m_status = new QLabel(this);
+  m_status->setObjectName(QStringLiteral("status"));
+  m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  m_open = new QPushButton(tr("Open in default application"), this);
+  m_open->setObjectName(QStringLiteral("openInDefaultApplication"));
+  m_open->setToolTip(tr("Open the presentation in the application the desktop uses for it"));
+  for (QPushButton* b : {m_previous, m_next, m_open}) b->setFocusPolicy(Qt::TabFocus);
+  m_previous->setToolTip(tr("Previous slide (Left, Page Up)"));
+  m_next->setToolTip(tr("Next slide (Right, Page Down)"));
+
+  auto* bar = new QHBoxLayout;
+  bar->setContentsMargins(10, barTop, 10, barBottom);
+  bar->setSpacing(8);
+  bar->addWidget(m_previous);
+  bar->addWidget(new QLabel(tr("Slide"), this));
+  bar->addWidget(m_number);
+  bar->addWidget(m_of);
+  bar->addWidget(m_next);
+  bar->addSpacing(12);
+  bar->addWidget(m_status, 1);
+  bar->addWidget(m_open);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(m_canvas, 1);
+  layout->addLayout(bar);
+
+  connect(m_previous, &QPushButton::clicked, this, [this] { goToSlide(m_slide - 1); });
+  connect(m_next, &QPushButton::clicked, this, [this] { goToSlide(m_slide + 1); });
+  connect(m_number, &QSpinBox::valueChanged, this, [this](int n) {
+    if (n != m_slide) goToSlide(n);
+  });
+  connect(m_open, &QPushButton::clicked, this, &SlideViewer::openInDefaultApplication);
+  m_number->installEventFilter(this);
+  m_canvas->setFocus();
+}
+
+SlideViewer::~SlideViewer() = default;
+
+void SlideViewer::setHighlight(const QString& term, bool matchCase) {
+  m_nextTerm = term;
+  m_nextMatchCase = matchCase;
+}
+
+bool SlideViewer::isShowing() const {
+  return isVisible();
+}
+
+void SlideViewer::show(const QString& path, const Deck& deck, int slide) {
+  m_path = path;
+  m_deck = std::make_shared<const Deck>(deck);
+  m_term = m_nextTerm;
+  m_matchCase = m_nextMatchCase;
+  m_slide = 0;
+  goToSlide(slide);
+  if (!m_sized) {
+    // The first time, a window that fits the slide's shape.
+    m_sized = true;
+    const double aspect = static_cast<double>(m_deck->slideHeight) /
+                          static_cast<double>(std::max<qint64>(1, m_deck->slideWidth));
+    const int barHeight = m_open->sizeHint().height() + barMargins;
+    resize(initialWidth, std::clamp(static_cast<int>(initialWidth * aspect) + barHeight, 360, initialHeight));
+  }
+  QWidget::show();
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
+  m_canvas->setFocus();
+}
+
+void SlideViewer::close() {
+  QWidget::close();
+}
+
+int SlideViewer::slideCount() const {
+  return m_deck ? static_cast<int>(m_deck->slides.size()) : 0;
+}
+
+void SlideViewer::goToSlide(int slide) {
+  const int count = slideCount();
+  if (count == 0) return;
+  const int target = std::clamp(slide, 1, count);
+  if (target != m_slide) m_status->clear();  // it named the slide left behind
+  m_slide = target;
+  refresh();
+}
+
+void SlideViewer::refresh() {
+  const int count = slideCount();
+  setWindowTitle(tr("%1 - Slide %2").arg(QFileInfo(m_path).fileName()).arg(m_slide));
+  {
+    const QSignalBlocker quiet(m_number);
+    m_number->setRange(count > 0 ? 1 : 0, count);
+    m_number->setValue(m_slide);
+  }
+  m_of->setText(tr("of %1").arg(count));
+  m_previous->setEnabled(m_slide > 1);
+  m_next->setEnabled(m_slide < count);
+  m_canvas->setSlide(m_deck, m_slide, m_term, m_matchCase);
+}
+
+void SlideViewer::openInDefaultApplication() {
+  if (m_path.isEmpty()) return;
+  const bool opened = m_openUrl && m_openUrl(QUrl::fromLocalFile(m_path));
+  m_status->setText(opened ? tr("Opened in the default application: go to slide %1.").arg(m_slide)
+                           : tr("No application could open the file. The hit is on slide %1.").arg(m_slide));
+}
+
+QString SlideViewer::statusText() const {
+  return m_status->text();
+}
+
+bool SlideViewer::handleKey(int key) {
+  switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+    case Qt::Key_PageUp:
+      goToSlide(m_slide - 1);
+      return true;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+    case Qt::Key_PageDown:
+      goToSlide(m_slide + 1);
+      return true;
+    case Qt::Key_Home:
+      goToSlide(1);
+      return true;
+    case Qt::Key_End:
+      goToSlide(slideCount());
+      return true;
+    case Qt::Key_Escape:
+      close();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void SlideViewer::keyPressEvent(QKeyEvent* event) {
+  if (event->modifiers() == Qt::NoModifier && handleKey(event->key())) return;
+  QWidget::keyPressEvent(event);
+}
+
+bool SlideViewer::eventFilter(QObject* watched, QEvent* event) {
+  // The number box keeps its arrows for stepping, which moves the slide too;
+  // the page keys and Escape act on the viewer.
+  if (watched == m_number && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_Escape) return handleKey(key);
+  }
+  return QWidget::eventFilter(watched, event);
+}

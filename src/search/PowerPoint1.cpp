@@ -1,0 +1,130 @@
+#include "search/PowerPoint1.h"
+
+#include <memory>
+#include <optional>
+
+#include "app/ErrorTrap.h"
+#include "results/ResultsModel.h"
+#include "search/host/PresentationHost.h"
+
+namespace {
+// What a call on a host that was never obtained reports.
+const char* const noHost = "Object variable or With block variable not set";
+
+// Statement numbers of the occurrence loop, which differ between the two searches.
+struct OccurrenceLines {
+  int find;    // first search in the shape text
+  int append;  // the row
+  int repeat;  // search again after the occurrence
+};
+
+// One search of one presentation: holds the host for the whole procedure and
+// runs every numbered statement through the procedure's trap.
+class PresentationWalk {
+ public:
+  PresentationWalk(const SearchContext& context, const char* procedure, QString path)
+      : m_context(context),
+        m_trap(context.prompts, ProcedureTag::of("PowerPoint1", procedure)),
+        m_path(std::move(path)) {}
+
+  // Statements 100 to 106: create, attach, make visible, open.
+  void start() {
+    std::unique_ptr<PresentationHost> created;
+    // Attaching does not depend on the creation: a host the user already
+    // runs is attached to even when a new one could not be created.
+    m_trap.run(100, [&] { created = m_context.hosts.create(); });
+    m_trap.run(102, [&] { m_host = attachToHost(m_context.hosts, std::move(created)); });
+    m_trap.run(104, [&] { app().setVisible(true); });
+    m_trap.run(106, [&] { app().open(m_path); });
+  }
+
+  // Statements 108 to 118 and the slide and shape loops: calls `searchShape`
+  // for every shape that has a non-empty text.
+  template <typename F>
+  void eachShapeText(F&& searchShape) {
+    int slides = 0;  // no usable count: no slides to walk
+    m_trap.run(108, [&] { slides = app().slideCount(); });
+    for (int i = 1; i <= slides; ++i) {
+      int shapes = 0;  // no usable count: this slide is skipped
+      m_trap.run(110, [&] { shapes = app().shapeCount(i); });
+      for (int j = 1; j <= shapes; ++j) {
+        // A failing test counts as true: the shape is taken as having a text frame.
+        if (!m_trap.test(112, [&] { return app().hasTextFrame(i, j); })) continue;
+        std::optional<QString> text;
+        m_trap.run(114, [&] { text = app().textRange(i, j); });
+        if (!text) continue;            // 116
+        if (text->isEmpty()) continue;  // 118
+        searchShape(i, j, *text);
+      }
+    }
+  }
+
+  // The occurrence loop: one row per occurrence, forward and without overlap.
+  void occurrences(int slide, int shape, const QString& text, const QString& term,
+                   const OccurrenceLines& lines) {
+    std::optional<PresentationHost::FoundRange> found;
+    bool matchCase = false;
+    m_trap.run(lines.find, [&] {
+      matchCase = m_context.matchCase();
+      found = app().find(slide, shape, term, matchCase, 0);
+    });
+    while (found) {
+      if (found->length <= 0) return;
+      m_trap.run(lines.append, [&] { m_context.results.append(m_path, slide, text, term, matchCase); });
+      const int end = found->start + found->length - 1;  // the occurrence's last character
+      if (end >= text.size()) return;
+      const bool repeated = m_trap.run(lines.repeat, [&] {
+        matchCase = m_context.matchCase();
+        found = app().find(slide, shape, term, matchCase, end);
+      });
+      if (!repeated) return;  // reported; the occurrences of this shape end here
+      // A host must find forward of `After`; one that does not would search forever.
+      if (found && found->start <= end) return;
+    }
+  }
+
+  void quit(int line) {
+    m_trap.run(line, [&] { app().quit(); });
+  }
+
+ private:
+  PresentationHost& app() {
+    if (!m_host) throw Failure(QString::fromLatin1(noHost));
+    return *m_host;
+  }
+
+  const SearchContext& m_context;
+  ErrorTrap m_trap;
+  QString m_path;
+  std::unique_ptr<PresentationHost> m_host;
+};
+}  // namespace
+
+std::unique_ptr<PresentationHost> attachToHost(HostFactory& hosts,
+                                               std::unique_ptr<PresentationHost> created) {
+  std::unique_ptr<PresentationHost> host = created ? std::move(created) : hosts.attachRunning();
+  if (!host) throw Failure(QStringLiteral("ActiveX component can't create object"));
+  host->attach();
+  return host;
+}
+
+void PPTSearch(const SearchContext& context, const QString& path, const QString& term) {
+  PresentationWalk walk(context, "PPTSearch", path);
+  walk.start();
+  walk.eachShapeText([&](int slide, int shape, const QString& text) {
+    walk.occurrences(slide, shape, text, term, OccurrenceLines{120, 126, 134});
+  });
+  walk.quit(140);
+}
+
+void PPTSearchCombo(const SearchContext& context, const QString& path, const QStringList& terms) {
+  PresentationWalk walk(context, "PPTSearchCombo", path);
+  walk.start();
+  walk.eachShapeText([&](int slide, int shape, const QString& text) {
+    if (terms.isEmpty()) return;           // 120
+    const qsizetype count = terms.size();  // 122
+    for (qsizetype k = 0; k < count; ++k)
+      walk.occurrences(slide, shape, text, terms[k], OccurrenceLines{126, 132, 140});
+  });
+  walk.quit(148);
+}

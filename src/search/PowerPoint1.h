@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class HostFactory;
+class PresentationHost;
+class Prompts;
+class ResultsModel;
+
+// The per-presentation searches. Each walks one presentation through the host
+// (create, attach, make visible, open, every top-level shape of every slide
+// that carries text), appends one row per occurrence of a term, and quits the
+// host. Every failure is reported through the procedure's error trap and the
+// walk goes on; nothing is returned to the caller.
+//
+// Where a count cannot be read, the walk at that level has no bound and is
+// skipped: no slide count ends the walk (the host is still quit), no shape
+// count skips that slide. A repeat search that fails ends the occurrences of
+// that shape (of that term, for the term-list search). So every failure is
+// reported once and the procedure always ends with the host quit.
+struct SearchContext {
+  HostFactory& hosts;
+  Prompts& prompts;
+  ResultsModel& results;
+  // Whether letter case must match; read afresh at every find.
+  std::function<bool()> matchCase;
+};
+
+// One term, passed as typed (not trimmed).
+void PPTSearch(const SearchContext& context, const QString& path, const QString& term);
+// Every term of the term list, in list order; each item is used whole.
+void PPTSearchCombo(const SearchContext& context, const QString& path, const QStringList& terms);
+
+// The attach step of the host procedures: binds to the instance just created,
+// or, when none could be created, to the one already running (throws Failure
+// when there is none).
+std::unique_ptr<PresentationHost> attachToHost(HostFactory& hosts, std::unique_ptr<PresentationHost> created);

@@ -1,0 +1,95 @@
+#include "search/SearchRun.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/AppTitle.h"
+#include "app/ErrorTrap.h"
+#include "app/Yield.h"
+#include "results/ResultsModel.h"
+#include "search/HostChecks.h"
+#include "search/PowerPoint1.h"
+
+QString FileNameOfPath(const QString& path) {
+#ifdef Q_OS_WIN
+  const qsizetype at = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
+#else
+  const qsizetype at = path.lastIndexOf(QLatin1Char('/'));
+#endif
+  return at < 0 ? path : path.mid(at + 1);
+}
+
+namespace {
+// Empty or spaces only (other white space is a term like any other).
+bool isBlank(const QString& text) {
+  return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == QLatin1Char(' '); });
+}
+}  // namespace
+
+int SearchRun::progressValue(int i, int c) {
+  if (c == 0) throw Failure(QStringLiteral("Division by zero"));
+  return static_cast<int>(std::floor(static_cast<double>(i) / static_cast<double>(c) * 100.0));
+}
+
+void SearchRun::click() {
+  ErrorTrap trap(m_prompts, ProcedureTag::of("Form1", "PushButton7_Click"));
+  const QString title = shortAppTitle();
+  auto say = [&](const char* text) { m_prompts.message(QString::fromLatin1(text), title); };
+
+  trap.run(100, [&] { m_stop = false; });
+  if (trap.test(102, [&] { return m_window.caption() == stopCaption(); })) {
+    trap.run(104, [&] { m_stop = true; });
+    trap.run(108, [&] { m_window.setMousePointer(defaultPointer); });
+    trap.run(110, [&] { m_window.setProgressValue(0); });
+    trap.run(112, [&] { m_window.setProgressText(idleProgressText()); });
+    trap.run(114, [&] { m_window.setCaption(startCaption()); });
+    return;
+  }
+
+  // Everything up to the end of the run; returning from it goes on with the
+  // caption reset.
+  auto run = [&] {
+    if (trap.test(116, [&] { return m_window.fileCount() == 0; })) {
+      trap.run(166, [&] { say("No files added."); });
+      return;
+    }
+    if (trap.test(118, [&] { return m_window.searchForThis() && isBlank(m_window.searchText()); })) {
+      trap.run(120, [&] { say("You forgot to input search text"); });
+      return;
+    }
+    trap.run(122, [&] { m_window.setCaption(stopCaption()); });
+    if (trap.test(124, [&] { return WarnIfPowerPointOpen(m_hosts, m_prompts); })) return;
+    if (trap.test(126, [&] { return m_window.fileCount() == 0; })) {
+      trap.run(164, [&] { say("No files added."); });
+      return;
+    }
+    trap.run(128, [&] { m_window.setMousePointer(busyPointer); });
+    trap.run(130, [&] { m_results.clear(); });
+
+    int n = 0;
+    trap.run(132, [&] { n = m_window.fileCount(); });
+    const SearchContext context{m_hosts, m_prompts, m_results, [this] { return m_window.matchCase(); }};
+    for (int i = 1; i <= n; ++i) {
+      if (trap.test(134, [&] { return m_stop; })) break;
+      QString path;
+      // A file that can no longer be read from the list is reported and not searched.
+      const bool havePath = trap.run(136, [&] { path = m_window.file(i); });
+      trap.run(138, [&] { m_window.setProgressValue(progressValue(i, m_window.fileCount())); });
+      trap.run(140, [&] { m_window.setProgressText(QStringLiteral("Processing: ") + FileNameOfPath(path)); });
+      trap.run(142, [&] { yieldToEvents(); });
+      if (trap.test(144, [&] { return m_stop; })) continue;
+      if (!havePath) continue;
+      if (trap.test(146, [&] { return m_window.searchForThis(); })) {
+        trap.run(148, [&] { PPTSearch(context, path, m_window.searchText()); });
+      } else if (trap.test(150, [&] { return m_window.searchForMultiple(); })) {
+        trap.run(152, [&] { PPTSearchCombo(context, path, m_window.terms()); });
+      }
+    }
+    trap.run(156, [&] { m_window.setMousePointer(defaultPointer); });
+    trap.run(158, [&] { m_window.setProgressValue(0); });
+    trap.run(160, [&] { m_window.setProgressText(idleProgressText()); });
+    if (trap.test(162, [&] { return !m_stop; })) say("Done.");
+  };
+  run();
+  trap.run(168, [&] { m_window.setCaption(startCaption()); });
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class HostFactory;
+class Prompts;
+class ResultsModel;
+
+// The part after the last path separator; the whole path when it has none.
+QString FileNameOfPath(const QString& path);
+
+// The window as the search run sees it. Everything is read when the run needs
+// it, so changes made while a run yields apply to the files not yet searched.
+class SearchRunWindow {
+ public:
+  virtual ~SearchRunWindow() = default;
+  // The start/stop button.
+  virtual QString caption() = 0;
+  virtual void setCaption(const QString& caption) = 0;
+  virtual void setMousePointer(int pointer) = 0;
+  virtual void setProgressValue(int value) = 0;
+  virtual void setProgressText(const QString& text) = 0;
+  // The presentation list as it is now; items from 1. file() throws Failure past the end.
+  virtual int fileCount() = 0;
+  virtual QString file(int i) = 0;
+  // "Search for this:" and "Search for multiple:".
+  virtual bool searchForThis() = 0;
+  virtual bool searchForMultiple() = 0;
+  // The single search term as typed, and the items of the term list.
+  virtual QString searchText() = 0;
+  virtual QStringList terms() = 0;
+  virtual bool matchCase() = 0;
+};
+
+// The start/stop button's click. A click while idle checks the input, warns
+// when the host is running, clears the results and searches every listed file
+// in order, yielding to the event loop once per file; a click during a run
+// (it arrives nested inside that yield) asks the run to stop, which it does
+// before searching the next file.
+class SearchRun {
+ public:
+  static constexpr int busyPointer = 11;
+  static constexpr int defaultPointer = 0;
+
+  SearchRun(SearchRunWindow& window, HostFactory& hosts, Prompts& prompts, ResultsModel& results,
+            bool& stopRequested)
+      : m_window(window), m_hosts(hosts), m_prompts(prompts), m_results(results), m_stop(stopRequested) {}
+
+  void click();
+
+  static QString startCaption() { return QStringLiteral("Start Searching"); }
+  static QString stopCaption() { return QStringLiteral("Stop Searching"); }
+  static QString idleProgressText() { return QStringLiteral("Progress Bar"); }
+  // The integer part of i / c * 100 in double precision; "Division by zero" when c is 0.
+  static int progressValue(int i, int c);
+
+ private:
+  SearchRunWindow& m_window;
+  HostFactory& m_hosts;
+  Prompts& m_prompts;
+  ResultsModel& m_results;
+  bool& m_stop;
+};
