@@ -17,6 +17,7 @@
 #include "app/gui/AppIcon.h"
 #include "app/gui/Twips.h"
 #include "chrome/gui/SkinFramework.h"
+#include "files/SampleFiles.h"
 #include "search/HostChecks.h"
 #include "ui_Form1.h"
 
@@ -122,10 +123,7 @@ bool Form1::Form_Load() {
       m_services.openUrl(QUrl(QString::fromUtf8(BuildConfig::homePage)));
   });
   if (trap.test(108, [&] { return settings.read(SettingsKey::Snapshot, QString()).isEmpty(); }))
-    trap.run(108, [&] {
-      // SAMPLE RECORD CALL SITE: RecordSampleFiles (src/files/) is called here once the
-      // presentation list's sample files have landed.
-    });
+    trap.run(108, [&] { RecordSampleFiles(settings, m_services.programFolder); });
 
   trap.run(126, [&] { setWindowTitle(QString::fromUtf8(BuildConfig::productTitle)); });
   trap.run(126, [&] { setWindowIcon(appIcon()); });
