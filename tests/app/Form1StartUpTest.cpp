@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QStandardItemModel>
 #include <QTest>
 
 #include "BuildConfig.h"
 #include "app/SettingsStore.h"
+#include "files/SampleFiles.h"
 #include "support/Form1Harness.h"
 
 namespace {
@@ -168,6 +171,23 @@ TEST(Form1StartUp, TheHomePageOpensOnlyOnTheDrawOfSeven) {
       EXPECT_TRUE(h.openedUrls.empty()) << draw;
     }
   }
+}
+
+TEST(Form1StartUp, TheSampleRecordIsTakenOnlyWhileNoneIsStored) {
+  Form1Harness h;
+  ASSERT_TRUE(QDir(h.programFolder.path()).mkpath("Samples"));
+  QFile sample(QDir(h.programFolder.path()).filePath("Samples/intro.pptx"));
+  ASSERT_TRUE(sample.open(QIODevice::WriteOnly));
+  sample.close();
+  ASSERT_TRUE(h.load());
+  EXPECT_TRUE(h.prompts.calls.empty());
+  const QString record = UnscrambleText(h.stored("Snapshot"), sampleRecordKey(*h.settings));
+  EXPECT_TRUE(record.endsWith("/Samples/intro.pptx")) << record.toStdString();
+
+  Form1Harness again;
+  again.settings->write("Snapshot", "kept");
+  ASSERT_TRUE(again.load());
+  EXPECT_EQ(again.stored("Snapshot"), "kept");
 }
 
 TEST(Form1StartUp, ListColumnsGoOnTheModelsTheListsAlreadyHave) {

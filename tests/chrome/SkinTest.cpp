@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QGroupBox>
+#include <QLabel>
 
 #include "CursorFixture.h"
 #include "support/Form1Harness.h"
@@ -62,4 +65,16 @@ TEST(Skin, AnUnreadableSkinIsReportedUnderTheFirstStatement) {
   ASSERT_EQ(reports.size(), 1);
   EXPECT_TRUE(reports[0].contains("in Deckscour2021/08/31.Form1.Form_Load at line 100\r\r"));
   EXPECT_EQ(h.ui().Text1->text(), "after the skin");  // start-up went on
+}
+
+TEST(Skin, TheDesignedColoursStayOnTheWindowsOwnControls) {
+  Form1Harness h;
+  ASSERT_TRUE(h.load());
+  // A label of a dialog the window owns keeps the dialog's colour.
+  QDialog dialog(h.window.get());
+  QLabel label(QStringLiteral("text"), &dialog);
+  QGroupBox box(&dialog);
+  EXPECT_NE(background(&label), QColor(Qt::white));
+  EXPECT_NE(background(&box), QColor(Qt::white));
+  EXPECT_EQ(background(h.ui().Option3), QColor(Qt::white));
 }

@@ -14,23 +14,32 @@ namespace {
 // The skin engine's option bit switched on with a skin.
 constexpr int skinOptionBit = 1;
 
+// The rules below name the window's own controls (on the window or in one of
+// its frames): the dialogs the window owns are its children too and keep
+// their own look.
+QString ownControls(const QString& kind) {
+  return QStringLiteral("Form1 > %1, Form1 > QGroupBox > %1").arg(kind);
+}
+
 // Frames as designed: a thin border with the caption standing on its top line.
 QString framesSheet() {
   return QStringLiteral(
-      "QGroupBox { border: 1px solid palette(mid); margin-top: 7px; }\n"
-      "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 6px; padding: 0px "
-      "2px; }\n");
+      "Form1 > QGroupBox { border: 1px solid palette(mid); margin-top: 7px; }\n"
+      "Form1 > QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 6px;"
+      " padding: 0px 2px; }\n");
 }
 
-// The colour of the frames, the option buttons (and any check box or label)
-// and, when given, of the window itself. Kept in the window's style sheet so a
-// skin loaded later can still restyle them.
+// The colour of the frames and option buttons (and of any check box or label)
+// and, when given, of the window itself. Kept in the window's style sheet, so
+// a skin applied later can still restyle them.
 QString coloursSheet(const QColor& controls, std::optional<QColor> window) {
-  QString sheet =
-      QStringLiteral(
-          "QGroupBox, QGroupBox::title, QRadioButton, QCheckBox, QLabel { background-color: %1; }\n")
-          .arg(controls.name());
-  if (window) sheet += QStringLiteral("QWidget#Form1 { background-color: %1; }\n").arg(window->name());
+  const QStringList selectors = {
+      ownControls(QStringLiteral("QGroupBox")), QStringLiteral("Form1 > QGroupBox::title"),
+      ownControls(QStringLiteral("QRadioButton")), ownControls(QStringLiteral("QCheckBox")),
+      ownControls(QStringLiteral("QLabel"))};
+  QString sheet = QStringLiteral("%1 { background-color: %2; }\n")
+                      .arg(selectors.join(QLatin1String(", ")), controls.name());
+  if (window) sheet += QStringLiteral("Form1 { background-color: %1; }\n").arg(window->name());
   return sheet;
 }
 }  // namespace
