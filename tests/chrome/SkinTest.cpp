@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 
 #include "CursorFixture.h"
@@ -77,4 +78,20 @@ TEST(Skin, TheDesignedColoursStayOnTheWindowsOwnControls) {
   EXPECT_NE(background(&label), QColor(Qt::white));
   EXPECT_NE(background(&box), QColor(Qt::white));
   EXPECT_EQ(background(h.ui().Option3), QColor(Qt::white));
+}
+
+TEST(Skin, ControlsKeepTheWindowsFontUnderASkin) {
+  Form1Harness h;
+  ASSERT_TRUE(QDir(h.programFolder.path()).mkpath("x"));
+  ASSERT_TRUE(writeFile(QDir(h.programFolder.path()).filePath("x/o.cjs"), "QPushButton { color: white; }\n"));
+  ASSERT_TRUE(h.load());
+  Ui::Form1& ui = h.ui();
+  for (QWidget* control :
+       QList<QWidget*>{ui.Frame1, ui.Option3, ui.Text1, ui.ListView1->header(), ui.Combo1}) {
+    control->ensurePolished();
+    EXPECT_EQ(control->font().family(), "Arial") << control->objectName().toStdString();
+    EXPECT_TRUE(control->font().bold()) << control->objectName().toStdString();
+    EXPECT_EQ(control->font().pointSizeF(), 9.0);
+  }
+  EXPECT_EQ(ui.PushButton3->font().pointSizeF(), 11.25);
 }

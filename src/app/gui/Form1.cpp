@@ -61,6 +61,11 @@ Form1::Form1(Form1Services services, QWidget* parent)
   }
   for (QTreeView* list : {m_ui->ListView1, m_ui->ListView2})
     list->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  // Every control keeps the window's font as its own: when the window's style
+  // sheet is set again (the skin), Qt gives controls that merely inherit a font
+  // the application's font instead.
+  for (QWidget* control : findChildren<QWidget*>())
+    if (!control->testAttribute(Qt::WA_SetFont)) control->setFont(control->font());
   scaleDesignToScreen();
   setUpOptions();
   setUpChrome();

@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
-#include <optional>
 
 #include "app/gui/Form1.h"
 #include "chrome/MousePointer.h"
@@ -29,18 +28,15 @@ QString framesSheet() {
       " padding: 0px 2px; }\n");
 }
 
-// The colour of the frames and option buttons (and of any check box or label)
-// and, when given, of the window itself. Kept in the window's style sheet, so
-// a skin applied later can still restyle them.
-QString coloursSheet(const QColor& controls, std::optional<QColor> window) {
+// The colour of the frames and option buttons (and of any check box or label).
+// Kept in the window's style sheet, so a skin applied later can still restyle them.
+QString coloursSheet(const QColor& controls) {
   const QStringList selectors = {
       ownControls(QStringLiteral("QGroupBox")), QStringLiteral("Form1 > QGroupBox::title"),
       ownControls(QStringLiteral("QRadioButton")), ownControls(QStringLiteral("QCheckBox")),
       ownControls(QStringLiteral("QLabel"))};
-  QString sheet = QStringLiteral("%1 { background-color: %2; }\n")
-                      .arg(selectors.join(QLatin1String(", ")), controls.name());
-  if (window) sheet += QStringLiteral("Form1 { background-color: %1; }\n").arg(window->name());
-  return sheet;
+  return QStringLiteral("%1 { background-color: %2; }\n")
+      .arg(selectors.join(QLatin1String(", ")), controls.name());
 }
 }  // namespace
 
@@ -64,7 +60,7 @@ void Form1::setUpChrome() {
 }
 
 void Form1::paintDesignColours() {
-  setStyleSheet(framesSheet() + coloursSheet(Qt::white, std::nullopt));
+  setStyleSheet(framesSheet() + coloursSheet(Qt::white));
 }
 
 bool Form1::filterChromeEvent(QObject* watched, QEvent* event) {
@@ -133,7 +129,12 @@ void Form1::applySkinIfPresent() {
   if (!SkinFile::isPresent(skinFile)) return;
   // The window, its frames and option buttons take the button-face colour.
   const QColor face = QApplication::palette().color(QPalette::Button);
-  setStyleSheet(framesSheet() + coloursSheet(face, face));
+  // The window's own colour goes through its palette: a style rule on the
+  // window itself would take the window's designed font from its controls.
+  QPalette colours = palette();
+  colours.setColor(QPalette::Window, face);
+  setPalette(colours);
+  setStyleSheet(framesSheet() + coloursSheet(face));
   m_skin->loadSkin(skinFile, QString());
   m_skin->setOptions(m_skin->options() | skinOptionBit);
   m_skin->setAutoApplyNewWindows(true);
