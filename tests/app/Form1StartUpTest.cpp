@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QTimer>
 
 #include "BuildConfig.h"
 #include "app/SettingsStore.h"
@@ -383,4 +384,21 @@ TEST(Form1Options, AFailingWriteIsShownOnceNotOnEveryKeystroke) {
   EXPECT_EQ(h.prompts.calls.back().title, "Deckscour");
   EXPECT_EQ(h.ui().Text1->text(), "abc");
   EXPECT_TRUE(h.ui().Option3->isChecked());
+}
+
+TEST(Form1Window, ClosingTheWindowEndsTheProgramEvenWithAnotherWindowOpen) {
+  Form1Harness h;
+  ASSERT_TRUE(h.load());
+  h.window->show();
+  QWidget other;  // a second window of the program, as the slide viewer is
+  other.show();
+  QTimer::singleShot(0, h.window.get(), [&] { h.window->close(); });
+  bool gaveUp = false;
+  QTimer::singleShot(5000, [&] {
+    gaveUp = true;
+    QCoreApplication::exit(1);
+  });
+  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_FALSE(gaveUp);
+  EXPECT_FALSE(other.isVisible());  // every other window goes with it
 }
