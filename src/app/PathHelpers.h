@@ -13,6 +13,9 @@ bool IsFolder(const QString& path);
 // Collapses doubled separators; a leading separator stays single on POSIX
 // (a leading pair stays a pair where paths use backslashes).
 QString NormalizePath(const QString& path);
+// The same rule for a given separator: with '\\' any run of leading separators
+// becomes a pair (a network path), with '/' it becomes one.
+QString NormalizePath(const QString& path, QChar separator);
 bool ListContains(const QStringList& items, const QString& path);
 // The lines of a text file in the system's encoding; one empty line for an empty file.
 QStringList ReadTextLines(const QString& path);

@@ -1,17 +1,22 @@
-#include "app/SettingsStore.h"
-#include "app/gui/Form1.h"
-#include "app/gui/QtPrompts.h"
-#include "search/host/BuiltInHost.h"
-
 #include <QApplication>
 #include <QDesktopServices>
 #include <QRandomGenerator>
 #include <QUrl>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/SettingsStore.h"
+#include "app/Yield.h"
+#include "app/gui/AppIcon.h"
+#include "app/gui/Form1.h"
+#include "app/gui/QtPrompts.h"
+#include "search/host/BuiltInHost.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("Quillmark"));
   QApplication::setApplicationName(QStringLiteral("Deckscour"));
+  QApplication::setWindowIcon(appIcon());
 
   QtPrompts prompts;
   SettingsStore settings;
@@ -24,7 +29,21 @@ int main(int argc, char** argv) {
                          [](const QUrl& url) { return QDesktopServices::openUrl(url); }};
   Form1 window(services);
   prompts.setOwner(&window);
-  if (!window.Form_Load()) return 0;
+
+  // Closing the window ends the program at once, also in the middle of a long
+  // operation that lets events run: it does not go on behind a closed window.
+  // Every setting has been written when it changed, so nothing is lost.
+  bool shown = false;
+  setYieldHandler([&] {
+    QCoreApplication::processEvents();
+    if (shown && !window.isVisible()) {
+      std::fflush(nullptr);
+      std::_Exit(EXIT_SUCCESS);
+    }
+  });
+
+  if (!window.Form_Load()) return EXIT_SUCCESS;
   window.show();
+  shown = true;
   return QApplication::exec();
 }

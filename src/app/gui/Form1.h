@@ -1,6 +1,14 @@
 #pragma once
 
+#include "files/ListReorder.h"
+#include "files/PresentationListModel.h"
+
+#include <QPoint>
+#include <QPointF>
+#include <QCursor>
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -12,6 +20,12 @@ class Prompts;
 class SettingsStore;
 class HostFactory;
 class QUrl;
+class QMimeData;
+class PresentationListFillers;
+class QRadioButton;
+class QCloseEvent;
+class ErrorTrap;
+class SkinFramework;
 class ResultsModel;
 class SlideViewer;
 
@@ -61,10 +75,25 @@ class Form1 : public QWidget {
   void PushButton7_MouseMove();
 
   // ---- presentation list (Form1Files.cpp) ----
+  // The list of input files (ListView1's model); rows count from 0.
+  PresentationListModel& presentationList() { return *m_presentationList; }
   void PushButton3_Click();
   void PushButton4_Click();
   void PushButton6_Click();
   void PushButton9_Click();
+  // Removal (Delete key, code 46; double-click), refused while busy.
+  void ListView1_KeyDown(int keyCode);
+  void ListView1_DblClick();
+  // Drag-to-reorder: `row` is the clicked entry; positions are the pointer's
+  // place in the list's viewport and on the screen.
+  void ListView1_ItemClick(int row);
+  void ListView1_MouseDown();
+  void ListView1_MouseMove(const QPoint& position, const QPointF& screenPosition);
+  void ListView1_MouseUp();
+  // Drops: true when the dragged data is a list of local files (a file
+  // manager's URI list); anything else is refused.
+  bool ListView1_OLEDragOver(const QMimeData* data) const;
+  void ListView1_OLEDragDrop(const QMimeData* data);
 
   // ---- search run (Form1Search.cpp) ----
   void PushButton7_Click();
@@ -105,10 +134,33 @@ class Form1 : public QWidget {
 
   // ---- start-up, help, options state ----
   QString m_appTitle;
+  // Closing the window ends the program (Form_Unload).
+  void closeEvent(QCloseEvent* event) override;
+  // Twips of the design to pixels of this screen; moves the designed controls when the dpi is not 96.
+  void scaleDesignToScreen();
+  void setUpListColumns(ErrorTrap& trap);
+  // Selects a button (deselecting its partner) or deselects it alone; selecting runs its click handling.
+  void setOption(QRadioButton* button, bool selected);
+  QRadioButton* partnerOf(QRadioButton* button) const;
+  void optionToggled(QRadioButton* button, bool checked);
+  void runOptionClick(QRadioButton* button);
+  // The untrapped handlers' settings writes: a failure is shown once, not on every keystroke.
+  void writeUntrapped(const char* key, const QString& value);
+  bool m_untrappedWriteFailed = false;
 
   // ---- chrome state ----
+  void applySkinIfPresent();
+  void loadHandPointer(const QString& path);
+  void applyMousePointer();
+  void paintDesignColours();
+  std::unique_ptr<SkinFramework> m_skin;   // SkinFramework1
+  QCursor m_handPointer{Qt::ArrowCursor};  // the custom pointer image; the arrow until HAND-M.CUR is loaded
+  QHash<QWidget*, QCursor> m_designedCursors;  // controls with a pointer of their own (the text box's I-beam)
 
   // ---- presentation list state ----
+  PresentationListFillers listFillers();
+  PresentationListModel* m_presentationList = nullptr;  // a child made after ListView1, so deleted after it
+  std::unique_ptr<ListReorder> m_listReorder;
 
   // ---- search run state ----
   bool StopRequested = false;
@@ -118,4 +170,8 @@ class Form1 : public QWidget {
   SlideViewer* m_viewer = nullptr;    // a window of its own, deleted with this one
 
   // ---- term list state ----
+  void restoreTermList(ErrorTrap& trap);
+  QStringList termEntries() const;
+  // Appends an entry, leaving the selection as it was; fails past the list's capacity.
+  void addTermEntry(const QString& entry);
 };

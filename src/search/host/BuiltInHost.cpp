@@ -12,7 +12,9 @@ const QString hostName = QStringLiteral("Microsoft PowerPoint");
 BuiltInHost::BuiltInHost(SlideShower* shower) : m_shower(shower) {}
 
 void BuiltInHost::attach() {}
-QString BuiltInHost::name() { return hostName; }
+QString BuiltInHost::name() {
+  return hostName;
+}
 void BuiltInHost::setVisible(bool) {}
 
 void BuiltInHost::open(const QString& fileName) {
@@ -21,11 +23,15 @@ void BuiltInHost::open(const QString& fileName) {
 }
 
 const Deck& BuiltInHost::activeDeck() const {
-  if (!m_deck) throw Failure(QStringLiteral("ActivePresentation (unknown member) : Invalid request.  There is no active presentation."));
+  if (!m_deck)
+    throw Failure(QStringLiteral(
+        "ActivePresentation (unknown member) : Invalid request.  There is no active presentation."));
   return *m_deck;
 }
 
-int BuiltInHost::slideCount() { return static_cast<int>(activeDeck().slides.size()); }
+int BuiltInHost::slideCount() {
+  return static_cast<int>(activeDeck().slides.size());
+}
 
 int BuiltInHost::shapeCount(int slide) {
   const Deck& deck = activeDeck();
@@ -44,17 +50,25 @@ const Shape& BuiltInHost::shapeAt(int slide, int shape) const {
   return shapes[shape - 1];
 }
 
-bool BuiltInHost::hasTextFrame(int slide, int shape) { return shapeAt(slide, shape).hasTextFrame; }
+bool BuiltInHost::hasTextFrame(int slide, int shape) {
+  return shapeAt(slide, shape).hasTextFrame;
+}
+
+const Shape& BuiltInHost::textShapeAt(int slide, int shape) const {
+  const Shape& s = shapeAt(slide, shape);
+  if (!s.hasTextFrame)
+    throw Failure(QStringLiteral("TextFrame (unknown member) : This shape does not have a text frame."));
+  return s;
+}
 
 std::optional<QString> BuiltInHost::textRange(int slide, int shape) {
-  const Shape& s = shapeAt(slide, shape);
-  if (!s.hasTextFrame) throw Failure(QStringLiteral("TextFrame (unknown member) : This shape does not have a text frame."));
-  return s.text;
+  return textShapeAt(slide, shape).text;
 }
 
 std::optional<PresentationHost::FoundRange> BuiltInHost::find(int slide, int shape, const QString& findWhat,
                                                               bool matchCase, int after) {
-  return findInText(shapeAt(slide, shape).text, findWhat, matchCase, after);
+  // Find belongs to the text range, which a shape without a text frame does not have.
+  return findInText(textShapeAt(slide, shape).text, findWhat, matchCase, after);
 }
 
 void BuiltInHost::selectSlide(int n) {
@@ -69,9 +83,12 @@ void BuiltInHost::quit() {
   m_deck.reset();
 }
 
-std::unique_ptr<PresentationHost> BuiltInHostFactory::create() { return std::make_unique<BuiltInHost>(m_shower); }
+std::unique_ptr<PresentationHost> BuiltInHostFactory::create() {
+  return std::make_unique<BuiltInHost>(m_shower);
+}
 
 std::unique_ptr<PresentationHost> BuiltInHostFactory::attachRunning() {
-  if (!m_shower || !m_shower->isShowing()) throw Failure(QStringLiteral("ActiveX component can't create object"));
+  if (!m_shower || !m_shower->isShowing())
+    throw Failure(QStringLiteral("ActiveX component can't create object"));
   return std::make_unique<BuiltInHost>(m_shower);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "search/host/Deck.h"
-#include "search/host/PresentationHost.h"
-
 #include <QString>
 #include <memory>
+
+#include "search/host/Deck.h"
+#include "search/host/PresentationHost.h"
 
 // Shows slides to the user: the slide viewer of the window. The built-in host
 // counts as "running" while it shows something; quitting the host closes it.
@@ -36,6 +36,7 @@ class BuiltInHost : public PresentationHost {
 
  private:
   const Shape& shapeAt(int slide, int shape) const;
+  const Shape& textShapeAt(int slide, int shape) const;  // throws when it has no text frame
   const Deck& activeDeck() const;
 
   SlideShower* m_shower;

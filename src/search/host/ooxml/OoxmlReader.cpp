@@ -1,5 +1,462 @@
+// Reads the .pptx family (.pptx, .pptm, .ppsx, .ppsm, .potx, .potm): slides in
+// the order of the presentation's slide list, the top-level shapes of each
+// slide in document order, and the text of every shape that has a text body.
+#include "search/host/ooxml/OoxmlReader.h"
+
+#include <QStringDecoder>
+#include <charconv>
+#include <functional>
+#include <map>
+#include <memory>
+#include <unordered_map>
+
 #include "app/Failure.h"
 #include "search/host/PresentationReader.h"
+#include "search/host/ooxml/XmlScanner.h"
+#include "search/host/zip/ZipArchive.h"
 
-// Stand-in until the reader lands.
-Deck readOoxmlPresentation(QByteArrayView) { throw Failure(QStringLiteral("This kind of presentation is not supported yet")); }
+namespace {
+
+using Ns = XmlScanner::Ns;
+
+bool relationshipTypeIs(std::string_view type, std::string_view name) {
+  static constexpr std::string_view transitional =
+      "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+  static constexpr std::string_view strict = "http://purl.oclc.org/ooxml/officeDocument/relationships/";
+  for (const std::string_view base : {transitional, strict})
+    if (type.size() == base.size() + name.size() && type.substr(0, base.size()) == base &&
+        type.substr(base.size()) == name)
+      return true;
+  return false;
+}
+
+struct Relationship {
+  std::string id;
+  std::string type;
+  std::string target;  // the part name it resolves to, for internal targets
+  bool external = false;
+};
+
+// A shape as read from a shape tree, with what box inheritance needs.
+struct ReadShape {
+  Shape shape;
+  bool isPlaceholder = false;
+  std::string placeholderType;  // "obj" when the file gives none
+  long placeholderIndex = 0;
+};
+
+std::optional<qint64> integerAttribute(const XmlScanner& xml, std::string_view name) {
+  const auto raw = xml.attribute(name);
+  if (!raw) return std::nullopt;
+  qint64 value = 0;
+  const auto [end, error] = std::from_chars(raw->data(), raw->data() + raw->size(), value);
+  if (error != std::errc() || end != raw->data() + raw->size()) return std::nullopt;
+  return value;
+}
+
+// Resolves "." and ".." in a part name; ".." above the package root stays at the root.
+std::string normalisedPartName(std::string_view path) {
+  std::vector<std::string_view> segments;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string_view::npos) slash = path.size();
+    const std::string_view segment = path.substr(start, slash - start);
+    if (segment == "..") {
+      if (!segments.empty()) segments.pop_back();
+    } else if (!segment.empty() && segment != ".") {
+      segments.push_back(segment);
+    }
+    start = slash + 1;
+  }
+  std::string out;
+  for (const auto& s : segments) {
+    if (!out.empty()) out += '/';
+    out += s;
+  }
+  return out;
+}
+
+std::string percentDecoded(std::string_view s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    auto hex = [](char c) {
+      return c >= '0' && c <= '9'   ? c - '0'
+             : c >= 'a' && c <= 'f' ? c - 'a' + 10
+             : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                    : -1;
+    };
+    if (s[i] == '%' && i + 2 < s.size() && hex(s[i + 1]) >= 0 && hex(s[i + 2]) >= 0) {
+      out += static_cast<char>(hex(s[i + 1]) * 16 + hex(s[i + 2]));
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+// Placeholders of a slide inherit from the layout, layouts from the master,
+// where the master has one placeholder per kind.
+std::string_view masterPlaceholderKind(std::string_view type) {
+  if (type == "title" || type == "ctrTitle") return "title";
+  if (type == "dt" || type == "ftr" || type == "sldNum" || type == "hdr") return type;
+  return "body";
+}
+
+class PackageReader {
+ public:
+  explicit PackageReader(QByteArrayView bytes) : m_zip(bytes) {}
+  OoxmlDeck read();
+
+ private:
+  QByteArray part(const std::string& name);
+  std::optional<std::string> existingPart(const std::string& sourcePart, std::string_view target) const;
+  const std::vector<Relationship>& relationships(const std::string& sourcePart);
+  std::vector<ReadShape> readShapeTreePart(const std::string& name, std::string_view rootElement);
+  void readShapeTree(XmlScanner& xml, int depth, std::vector<ReadShape>& out);
+  ReadShape readShape(XmlScanner& xml);
+  void readParagraph(XmlScanner& xml, int depth, std::string& text);
+  void readTextBody(XmlScanner& xml, std::string& text);
+  static void readAlternateContent(XmlScanner& xml, const std::function<void(int)>& readBranch);
+  static std::optional<ShapeBox> readXfrm(XmlScanner& xml);
+  const std::vector<ReadShape>& placeholdersOf(const std::string& sourcePart,
+                                               std::string_view relationshipType, std::string* partName);
+  void inheritBoxes(const std::string& slidePart, std::vector<ReadShape>& shapes);
+
+  ZipArchive m_zip;
+  std::map<std::string, std::vector<Relationship>> m_relationships;
+  std::map<std::string, std::vector<ReadShape>> m_placeholderCache;
+  std::string m_text;  // shape text being collected, reused
+};
+
+QByteArray PackageReader::part(const std::string& name) {
+  QByteArray bytes = m_zip.read(name);
+  // Package parts are UTF-8, or UTF-16 with a byte order mark.
+  if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+    QStringDecoder decoder(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE
+                                                        : QStringConverter::Utf16BE);
+    const QString text = decoder(bytes.mid(2));
+    bytes = text.toUtf8();
+  }
+  return bytes;
+}
+
+std::optional<std::string> PackageReader::existingPart(const std::string& sourcePart,
+                                                       std::string_view target) const {
+  std::string t(target);
+  for (char& c : t)
+    if (c == '\\') c = '/';
+  if (const size_t hash = t.find('#'); hash != std::string::npos) t.resize(hash);
+  std::string path;
+  if (!t.empty() && t[0] == '/') {
+    path = normalisedPartName(t);
+  } else {
+    const size_t slash = sourcePart.rfind('/');
+    path = normalisedPartName((slash == std::string::npos ? std::string() : sourcePart.substr(0, slash + 1)) +
+                              t);
+  }
+  if (m_zip.contains(path)) return path;
+  // Targets are URIs: a part name may be percent-encoded in one place and not the other.
+  const std::string decoded = percentDecoded(path);
+  if (decoded != path && m_zip.contains(decoded)) return decoded;
+  return std::nullopt;
+}
+
+const std::vector<Relationship>& PackageReader::relationships(const std::string& sourcePart) {
+  if (auto it = m_relationships.find(sourcePart); it != m_relationships.end()) return it->second;
+  const size_t slash = sourcePart.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : sourcePart.substr(0, slash + 1);
+  const std::string file = slash == std::string::npos ? sourcePart : sourcePart.substr(slash + 1);
+  const std::string relsName = folder + "_rels/" + file + ".rels";
+
+  std::vector<Relationship> out;
+  if (m_zip.contains(relsName)) {
+    const QByteArray bytes = part(relsName);
+    XmlScanner xml(bytes, QString::fromStdString(relsName));
+    if (xml.next() != XmlScanner::Token::Start || xml.localName() != "Relationships")
+      xml.fail(QStringLiteral("the root element is not a list of relationships"));
+    while (xml.nextChild(1)) {
+      if (xml.localName() != "Relationship") continue;
+      Relationship r;
+      r.id = xml.attributeText("Id").value_or(std::string());
+      r.type = xml.attributeText("Type").value_or(std::string());
+      r.external = xml.attributeText("TargetMode").value_or(std::string()) == "External";
+      const std::string target = xml.attributeText("Target").value_or(std::string());
+      if (!r.external) r.target = existingPart(sourcePart, target).value_or(std::string());
+      out.push_back(std::move(r));
+    }
+  }
+  return m_relationships.emplace(sourcePart, std::move(out)).first->second;
+}
+
+void PackageReader::readAlternateContent(XmlScanner& xml, const std::function<void(int)>& readBranch) {
+  // The presentation application reads the first Choice; a Fallback only
+  // counts when there is no Choice before it.
+  const int depth = xml.depth();
+  bool chosen = false;
+  while (xml.nextChild(depth)) {
+    if (chosen || xml.ns() != Ns::MarkupCompatibility) continue;
+    if (xml.localName() == "Choice" || xml.localName() == "Fallback") {
+      chosen = true;
+      readBranch(xml.depth());
+    }
+  }
+}
+
+std::optional<ShapeBox> PackageReader::readXfrm(XmlScanner& xml) {
+  const int depth = xml.depth();
+  std::optional<qint64> x, y, cx, cy;
+  while (xml.nextChild(depth)) {
+    if (xml.is(Ns::Drawing, "off")) {
+      x = integerAttribute(xml, "x");
+      y = integerAttribute(xml, "y");
+    } else if (xml.is(Ns::Drawing, "ext")) {
+      cx = integerAttribute(xml, "cx");
+      cy = integerAttribute(xml, "cy");
+    }
+  }
+  if (!x || !y || !cx || !cy) return std::nullopt;
+  return ShapeBox{*x, *y, *cx, *cy};
+}
+
+void PackageReader::readParagraph(XmlScanner& xml, int depth, std::string& text) {
+  while (xml.nextChild(depth)) {
+    if (xml.ns() == Ns::Drawing) {
+      const std::string_view local = xml.localName();
+      if (local == "r" || local == "fld") {
+        const int runDepth = xml.depth();
+        while (xml.nextChild(runDepth))
+          if (xml.is(Ns::Drawing, "t")) xml.readText(text);
+      } else if (local == "br") {
+        text += '\x0B';
+      }
+    } else if (xml.is(Ns::MarkupCompatibility, "AlternateContent")) {
+      readAlternateContent(xml, [&](int branchDepth) { readParagraph(xml, branchDepth, text); });
+    }
+  }
+}
+
+void PackageReader::readTextBody(XmlScanner& xml, std::string& text) {
+  const int depth = xml.depth();
+  bool first = true;
+  while (xml.nextChild(depth)) {
+    if (!xml.is(Ns::Drawing, "p")) continue;
+    if (!first) text += '\r';
+    first = false;
+    readParagraph(xml, xml.depth(), text);
+  }
+}
+
+ReadShape PackageReader::readShape(XmlScanner& xml) {
+  ReadShape out;
+  const bool isSp = xml.localName() == "sp";
+  const int depth = xml.depth();
+  m_text.clear();
+  while (xml.nextChild(depth)) {
+    const Ns ns = xml.ns();
+    const std::string_view local = xml.localName();
+    if (ns != Ns::Presentation && ns != Ns::PowerPoint2010) continue;
+    if (local.size() > 4 && local.substr(0, 2) == "nv" && local.substr(local.size() - 2) == "Pr") {
+      // p:nvSpPr, p:nvPicPr, ...: the placeholder mark sits in their p:nvPr.
+      const int nvDepth = xml.depth();
+      while (xml.nextChild(nvDepth)) {
+        if (xml.localName() != "nvPr") continue;
+        const int nvPrDepth = xml.depth();
+        while (xml.nextChild(nvPrDepth)) {
+          if (!xml.is(Ns::Presentation, "ph")) continue;
+          out.isPlaceholder = true;
+          out.placeholderType = xml.attributeText("type").value_or("obj");
+          out.placeholderIndex = static_cast<long>(integerAttribute(xml, "idx").value_or(0));
+        }
+      }
+    } else if (local == "spPr" || local == "grpSpPr") {
+      const int prDepth = xml.depth();
+      while (xml.nextChild(prDepth))
+        if (xml.is(Ns::Drawing, "xfrm"))
+          if (const auto box = readXfrm(xml)) out.shape.hasBox = true, out.shape.box = *box;
+    } else if (local == "xfrm") {  // p:graphicFrame, p14:contentPart
+      if (const auto box = readXfrm(xml)) out.shape.hasBox = true, out.shape.box = *box;
+    } else if (isSp && local == "txBody" && ns == Ns::Presentation) {
+      out.shape.hasTextFrame = true;
+      readTextBody(xml, m_text);
+    }
+  }
+  if (out.shape.hasTextFrame)
+    out.shape.text = QString::fromUtf8(m_text.data(), static_cast<qsizetype>(m_text.size()));
+  return out;
+}
+
+void PackageReader::readShapeTree(XmlScanner& xml, int depth, std::vector<ReadShape>& out) {
+  while (xml.nextChild(depth)) {
+    const Ns ns = xml.ns();
+    const std::string_view local = xml.localName();
+    if (ns == Ns::Presentation && (local == "sp" || local == "grpSp" || local == "graphicFrame" ||
+                                   local == "cxnSp" || local == "pic" || local == "contentPart")) {
+      out.push_back(readShape(xml));
+    } else if (ns == Ns::PowerPoint2010 && local == "contentPart") {
+      out.push_back(readShape(xml));
+    } else if (ns == Ns::MarkupCompatibility && local == "AlternateContent") {
+      readAlternateContent(xml, [&](int branchDepth) { readShapeTree(xml, branchDepth, out); });
+    }
+  }
+}
+
+std::vector<ReadShape> PackageReader::readShapeTreePart(const std::string& name,
+                                                        std::string_view rootElement) {
+  const QByteArray bytes = part(name);
+  XmlScanner xml(bytes, QString::fromStdString(name));
+  if (xml.next() != XmlScanner::Token::Start || !xml.is(Ns::Presentation, rootElement))
+    throw Failure(
+        QStringLiteral("The file is damaged: %1 is not a %2 part")
+            .arg(QString::fromStdString(name), QString::fromUtf8(rootElement.data(), rootElement.size())));
+  std::vector<ReadShape> shapes;
+  while (xml.nextChild(1)) {
+    if (!xml.is(Ns::Presentation, "cSld")) continue;
+    while (xml.nextChild(2))
+      if (xml.is(Ns::Presentation, "spTree")) readShapeTree(xml, 3, shapes);
+  }
+  return shapes;
+}
+
+const std::vector<ReadShape>& PackageReader::placeholdersOf(const std::string& sourcePart,
+                                                            std::string_view relationshipType,
+                                                            std::string* partName) {
+  static const std::vector<ReadShape> none;
+  partName->clear();
+  for (const Relationship& r : relationships(sourcePart))
+    if (!r.external && !r.target.empty() && relationshipTypeIs(r.type, relationshipType)) {
+      *partName = r.target;
+      break;
+    }
+  if (partName->empty()) return none;
+  auto it = m_placeholderCache.find(*partName);
+  if (it == m_placeholderCache.end()) {
+    std::vector<ReadShape> placeholders;
+    try {
+      for (ReadShape& s :
+           readShapeTreePart(*partName, relationshipType == "slideLayout" ? "sldLayout" : "sldMaster"))
+        if (s.isPlaceholder) placeholders.push_back(std::move(s));
+    } catch (const Failure&) {
+      // Layouts and masters only give positions; a damaged one leaves shapes without.
+    }
+    it = m_placeholderCache.emplace(*partName, std::move(placeholders)).first;
+  }
+  return it->second;
+}
+
+void PackageReader::inheritBoxes(const std::string& slidePart, std::vector<ReadShape>& shapes) {
+  for (ReadShape& s : shapes) {
+    if (s.shape.hasBox || !s.isPlaceholder) continue;
+    std::string layoutPart, masterPart;
+    const std::vector<ReadShape>& layout = placeholdersOf(slidePart, "slideLayout", &layoutPart);
+    // On the layout: the placeholder with the same index (a title has none, so
+    // 0), else the one of the same type.
+    const ReadShape* match = nullptr;
+    for (const ReadShape& l : layout)
+      if (l.placeholderIndex == s.placeholderIndex && (!match || l.placeholderType == s.placeholderType))
+        match = &l;
+    if (!match)
+      for (const ReadShape& l : layout)
+        if (l.placeholderType == s.placeholderType) {
+          match = &l;
+          break;
+        }
+    if (match && match->shape.hasBox) {
+      s.shape.hasBox = true;
+      s.shape.box = match->shape.box;
+      continue;
+    }
+    if (layoutPart.empty()) continue;
+    const std::string_view kind = masterPlaceholderKind(match ? match->placeholderType : s.placeholderType);
+    for (const ReadShape& m : placeholdersOf(layoutPart, "slideMaster", &masterPart))
+      if (m.shape.hasBox && masterPlaceholderKind(m.placeholderType) == kind) {
+        s.shape.hasBox = true;
+        s.shape.box = m.shape.box;
+        break;
+      }
+  }
+}
+
+OoxmlDeck PackageReader::read() {
+  if (!m_zip.contains("_rels/.rels"))
+    throw Failure(
+        QStringLiteral("The file is a zip archive but not a presentation (it has no package relationships)"));
+  std::string mainPart;
+  for (const Relationship& r : relationships(""))
+    if (!r.external && relationshipTypeIs(r.type, "officeDocument")) {
+      if (r.target.empty())
+        throw Failure(QStringLiteral("The file is incomplete: its main document part is missing"));
+      mainPart = r.target;
+      break;
+    }
+  if (mainPart.empty())
+    throw Failure(
+        QStringLiteral("The file is a zip archive but not a presentation (it names no main document)"));
+
+  OoxmlDeck result;
+  Deck& deck = result.deck;
+  std::vector<std::string> slideIds;  // relationship ids in slide-list order
+  {
+    const QByteArray bytes = part(mainPart);
+    XmlScanner xml(bytes, QString::fromStdString(mainPart));
+    if (xml.next() != XmlScanner::Token::Start) xml.fail(QStringLiteral("there is no root element"));
+    if (!xml.is(Ns::Presentation, "presentation")) {
+      const std::string_view root = xml.localName();
+      throw Failure(root == "document"
+                        ? QStringLiteral("The file is a word-processing document, not a presentation")
+                    : root == "workbook"
+                        ? QStringLiteral("The file is a spreadsheet, not a presentation")
+                        : QStringLiteral("The file is not a presentation (its main document is not one)"));
+    }
+    while (xml.nextChild(1)) {
+      if (xml.is(Ns::Presentation, "sldIdLst")) {
+        while (xml.nextChild(2))
+          if (xml.is(Ns::Presentation, "sldId"))
+            slideIds.push_back(xml.attributeText("id", Ns::Relationships).value_or(""));
+      } else if (xml.is(Ns::Presentation, "sldSz")) {
+        const auto cx = integerAttribute(xml, "cx");
+        const auto cy = integerAttribute(xml, "cy");
+        if (cx && cy && *cx > 0 && *cy > 0) deck.slideWidth = *cx, deck.slideHeight = *cy;
+      }
+    }
+  }
+
+  std::unordered_map<std::string_view, const Relationship*> byId;
+  for (const Relationship& r : relationships(mainPart)) byId.emplace(r.id, &r);
+  deck.slides.reserve(slideIds.size());
+  for (size_t i = 0; i < slideIds.size(); ++i) {
+    const int number = static_cast<int>(i) + 1;
+    const auto found = byId.find(slideIds[i]);
+    const Relationship* rel = found == byId.end() ? nullptr : found->second;
+    if (!rel || rel->external || !relationshipTypeIs(rel->type, "slide"))
+      throw Failure(QStringLiteral(
+                        "The file is damaged: slide %1 of the slide list has no relationship to a slide part")
+                        .arg(number));
+    if (rel->target.empty())
+      throw Failure(QStringLiteral("The file is incomplete: the part of slide %1 is missing").arg(number));
+    std::vector<ReadShape> shapes = readShapeTreePart(rel->target, "sld");
+    inheritBoxes(rel->target, shapes);
+    Slide slide;
+    slide.shapes.reserve(shapes.size());
+    std::vector<QString> placeholders;
+    placeholders.reserve(shapes.size());
+    for (ReadShape& s : shapes) {
+      slide.shapes.push_back(std::move(s.shape));
+      placeholders.push_back(s.isPlaceholder ? QString::fromStdString(s.placeholderType) : QString());
+    }
+    deck.slides.push_back(std::move(slide));
+    result.placeholders.push_back(std::move(placeholders));
+  }
+  return result;
+}
+
+}  // namespace
+
+OoxmlDeck readOoxmlDeck(QByteArrayView bytes) {
+  return PackageReader(bytes).read();
+}
+
+Deck readOoxmlPresentation(QByteArrayView bytes) {
+  return readOoxmlDeck(bytes).deck;
+}

@@ -1,0 +1,145 @@
+#include "BenchCorpus.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <array>
+
+#include "search/host/ooxml/PresentationWriter.h"
+
+using W = PresentationWriter;
+
+namespace {
+// splitmix64: the same stream on every platform and library, unlike <random>'s distributions.
+class Random {
+ public:
+  explicit Random(quint64 seed) : m_state(seed) {}
+  quint64 next() {
+    quint64 z = (m_state += 0x9e3779b97f4a7c15ULL);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return z ^ (z >> 31);
+  }
+  int below(int n) { return static_cast<int>(next() % static_cast<quint64>(n)); }
+
+ private:
+  quint64 m_state;
+};
+
+// Filler words; none of them holds a piece of the needle.
+constexpr std::array<const char*, 48> words = {
+    "quarterly", "revenue", "growth",   "market",  "customer", "strategy", "roadmap", "delivery",
+    "team",      "budget",  "review",   "target",  "launch",   "product",  "feature", "release",
+    "quality",   "support", "partner",  "region",  "sales",    "forecast", "metric",  "outcome",
+    "risk",      "plan",    "update",   "summary", "next",     "steps",    "owner",   "status",
+    "project",   "scope",   "timeline", "cost",    "value",    "insight",  "data",    "survey",
+    "results",   "goal",    "focus",    "action",  "item",     "phase",    "pilot",   "scale"};
+
+QString sentence(Random& r, int count) {
+  QString s;
+  for (int i = 0; i < count; ++i) {
+    if (i) s += QLatin1Char(' ');
+    s += QLatin1String(words[size_t(r.below(int(words.size())))]);
+  }
+  return s;
+}
+
+struct Needle {
+  QString text;
+  bool exactCase;
+};
+
+Needle pickNeedle(Random& r) {
+  const QString base = QString::fromLatin1(benchNeedle);
+  switch (r.below(5)) {
+    case 0:
+      return {base.toLower(), false};
+    case 1:
+      return {base.toUpper(), false};
+    default:
+      return {base, true};
+  }
+}
+}  // namespace
+
+BenchManifest writeBenchCorpus(const BenchCorpusSpec& spec, const QString& dir) {
+  QDir(dir).removeRecursively();
+  QDir().mkpath(dir);
+  BenchManifest m;
+  m.spec = spec;
+  m.needle = QString::fromLatin1(benchNeedle);
+  Random r(spec.seed);
+  for (int d = 0; d < spec.decks; ++d) {
+    W::Description deck;
+    for (int s = 0; s < spec.slides; ++s) {
+      W::Slide slide;
+      for (int b = 0; b < spec.boxes; ++b) {
+        std::vector<W::Paragraph> paragraphs;
+        const int count = 1 + r.below(3);
+        for (int p = 0; p < count; ++p) paragraphs.push_back({W::Run::plain(sentence(r, 4 + r.below(10)))});
+        if (r.below(1000) < spec.needlePerMille) {
+          const Needle n = pickNeedle(r);
+          W::Paragraph& para = paragraphs[size_t(r.below(count))];
+          const QString before = para.front().text + QLatin1Char(' ');
+          if (r.below(4) == 0) {
+            // The needle split across two runs still makes one occurrence.
+            para = {W::Run::plain(before + n.text.left(5)),
+                    W::Run::plain(n.text.mid(5) + QStringLiteral(" end"))};
+          } else {
+            para = {W::Run::plain(before + n.text + QStringLiteral(" end"))};
+          }
+          ++m.rowsIgnoreCase;
+          if (n.exactCase) ++m.rowsMatchCase;
+        }
+        const ShapeBox box{457200, 457200 + qint64(b) * 900000, 8229600, 800000};
+        W::Item item = W::Item::textBox(QString(), box);
+        item.paragraphs = std::move(paragraphs);
+        slide.items.push_back(std::move(item));
+      }
+      // Places the window does not search: tables, groups, notes. The needle there adds no rows.
+      if (s % 5 == 4)
+        slide.items.push_back(W::Item::table({{QStringLiteral("Region"), QString::fromLatin1(benchNeedle)},
+                                              {sentence(r, 2), sentence(r, 3)}}));
+      if (s % 7 == 6)
+        slide.items.push_back(W::Item::group(
+            {W::Item::textBox(QString::fromLatin1(benchNeedle)), W::Item::textBox(sentence(r, 5))}));
+      if (s % 4 == 3) slide.items.push_back(W::Item::picture());
+      slide.notes =
+          sentence(r, 12) + (s % 3 == 0 ? QStringLiteral(" ") + QString::fromLatin1(benchNeedle) : QString());
+      deck.slides.push_back(std::move(slide));
+    }
+    const QString path = QStringLiteral("%1/deck%2.pptx").arg(dir).arg(d, 5, 10, QLatin1Char('0'));
+    W::save(deck, path);
+    m.bytes += QFileInfo(path).size();
+  }
+  QJsonObject o{{"decks", spec.decks},
+                {"slides", spec.slides},
+                {"boxes", spec.boxes},
+                {"seed", QString::number(spec.seed)},
+                {"needlePerMille", spec.needlePerMille},
+                {"needle", m.needle},
+                {"rowsMatchCase", m.rowsMatchCase},
+                {"rowsIgnoreCase", m.rowsIgnoreCase},
+                {"bytes", m.bytes}};
+  QFile f(dir + QStringLiteral("/manifest.json"));
+  if (f.open(QIODevice::WriteOnly)) f.write(QJsonDocument(o).toJson());
+  return m;
+}
+
+bool readBenchManifest(const QString& dir, BenchManifest& m) {
+  QFile f(dir + QStringLiteral("/manifest.json"));
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
+  if (o.isEmpty()) return false;
+  m.spec.decks = o["decks"].toInt();
+  m.spec.slides = o["slides"].toInt();
+  m.spec.boxes = o["boxes"].toInt();
+  m.spec.seed = o["seed"].toString().toULongLong();
+  m.spec.needlePerMille = o["needlePerMille"].toInt();
+  m.needle = o["needle"].toString();
+  m.rowsMatchCase = o["rowsMatchCase"].toInteger();
+  m.rowsIgnoreCase = o["rowsIgnoreCase"].toInteger();
+  m.bytes = o["bytes"].toInteger();
+  return true;
+}

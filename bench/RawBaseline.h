@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The floor: inflate every slide part of each deck whole and count byte
+// matches of the needle, without parsing anything. No reader can beat it.
+struct RawBaselineResult {
+  qint64 decks = 0;
+  qint64 slideXmlBytes = 0;  // inflated slide XML
+  qint64 matches = 0;
+};
+
+RawBaselineResult rawInflateAndScan(const QStringList& files, const QByteArray& needle);

@@ -1,0 +1,15 @@
+// Fuzz target: the OpenDocument presentation reader on arbitrary bytes. A
+// Failure is the expected answer to bad input.
+#include "app/Failure.h"
+#include "search/host/PresentationReader.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  try {
+    readOdfPresentation(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)));
+  } catch (const Failure&) {
+  }
+  return 0;
+}

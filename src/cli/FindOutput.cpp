@@ -1,0 +1,81 @@
+#include "cli/FindOutput.h"
+
+namespace {
+
+QByteArray escapedText(const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  QByteArray out;
+  out.reserve(utf8.size() + 8);
+  for (const char c : utf8) {
+    switch (c) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\v':
+        out += "\\v";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+QByteArray occurrenceLine(const QString& path, int slide, const QString& text) {
+  return path.toUtf8() + '\t' + QByteArray::number(slide) + '\t' + escapedText(text) + '\n';
+}
+
+QByteArray jsonString(const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  QByteArray out;
+  out.reserve(utf8.size() + 2);
+  out += '"';
+  for (const char c : utf8) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          static const char hex[] = "0123456789abcdef";
+          out += "\\u00";
+          out += hex[(c >> 4) & 0xF];
+          out += hex[c & 0xF];
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+  return out;
+}
+
+QByteArray dumpLine(const QString& path, int slide, int shape, const Shape& s) {
+  return "{\"file\":" + jsonString(path) + ",\"slide\":" + QByteArray::number(slide) +
+         ",\"shape\":" + QByteArray::number(shape) +
+         ",\"hasTextFrame\":" + (s.hasTextFrame ? "true" : "false") + ",\"text\":" + jsonString(s.text) +
+         "}\n";
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include "search/host/Deck.h"
+
+// The line formats of deckscour-find, UTF-8, each ending in LF.
+
+// One occurrence: path, TAB, slide number, TAB, shape text, with backslash,
+// TAB, CR, LF and VT in the text written as \\ \t \r \n \v.
+QByteArray occurrenceLine(const QString& path, int slide, const QString& text);
+
+// One shape as a JSON object:
+// {"file":...,"slide":N,"shape":N,"hasTextFrame":true|false,"text":"..."}
+QByteArray dumpLine(const QString& path, int slide, int shape, const Shape& s);
+
+// A JSON string literal of `text`.
+QByteArray jsonString(const QString& text);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "search/host/Deck.h"
+
+// One occurrence of a term in a deck, as a result row would record it.
+struct DeckOccurrence {
+  int slide = 0;          // 1-based
+  int shape = 0;          // 1-based among the slide's top-level shapes
+  const QString* text{};  // the whole text of the shape
+  int start = 0;          // 1-based position in UTF-16 code units
+  int length = 0;         // in UTF-16 code units
+};
+
+// Walks a deck in the order the results list shows rows: slide, shape, term
+// in list order, occurrence. Only shapes with a text frame and a non-empty
+// text are searched; occurrences do not overlap (each search starts after the
+// last character of the previous occurrence). Calls `found` once per
+// occurrence and returns how many there were.
+qint64 searchDeck(const Deck& deck, const QStringList& terms, bool matchCase,
+                  const std::function<void(const DeckOccurrence&)>& found);

@@ -1,0 +1,366 @@
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTest>
+
+#include "BuildConfig.h"
+#include "app/SettingsStore.h"
+#include "support/Form1Harness.h"
+
+namespace {
+
+QStringList headerCaptions(QTreeView& view) {
+  QStringList captions;
+  for (int c = 0; c < view.model()->columnCount(); ++c)
+    captions << view.model()->headerData(c, Qt::Horizontal).toString();
+  return captions;
+}
+
+QStringList termEntries(QComboBox& combo) {
+  QStringList entries;
+  for (int i = 0; i < combo.count(); ++i) entries << combo.itemText(i);
+  return entries;
+}
+
+struct OptionState {
+  bool option1, option2, option3, option4;
+};
+OptionState shown(Ui::Form1& ui) {
+  return {ui.Option1->isChecked(), ui.Option2->isChecked(), ui.Option3->isChecked(), ui.Option4->isChecked()};
+}
+
+}  // namespace
+
+TEST(Form1StartUp, FirstStartShowsTheDefaults) {
+  Form1Harness h;
+  ASSERT_TRUE(h.load());
+  Ui::Form1& ui = h.ui();
+  EXPECT_TRUE(h.prompts.calls.empty());
+  EXPECT_EQ(ui.Text1->text(), QString());
+  EXPECT_EQ(ui.Combo1->count(), 0);
+  const OptionState options = shown(ui);
+  EXPECT_FALSE(options.option1);
+  EXPECT_TRUE(options.option2);
+  EXPECT_TRUE(options.option3);
+  EXPECT_FALSE(options.option4);
+  EXPECT_EQ(h.window->windowTitle(), QStringLiteral("Deckscour"));
+  EXPECT_FALSE(h.window->windowIcon().isNull());
+  EXPECT_EQ(h.window->appTitle(), QStringLiteral("Deckscour"));
+
+  // Columns and widths (twips at 15 per pixel on a 96 dpi screen).
+  ASSERT_EQ(h.window->logicalDpiX(), 96);
+  EXPECT_EQ(headerCaptions(*ui.ListView1), QStringList{"PowerPoint File(s)"});
+  EXPECT_EQ(headerCaptions(*ui.ListView2), QStringList({"File", "Slide #", "Found Text"}));
+  EXPECT_EQ(ui.ListView1->columnWidth(0), 467);
+  EXPECT_EQ(ui.ListView2->columnWidth(0), 200);
+  EXPECT_EQ(ui.ListView2->columnWidth(1), 67);
+  EXPECT_EQ(ui.ListView2->columnWidth(2), 200);
+
+  // Nothing but what the restoring itself writes: the options as they were stay unwritten.
+  for (const char* key : {"Text1", "FindSets", "Option1", "Option2", "Option3", "Option4"})
+    EXPECT_FALSE(h.settings->contains(QLatin1String(key))) << key;
+  // The host was created once, last, and released.
+  EXPECT_EQ(h.hosts.script->log, QStringList{"create"});
+}
+
+TEST(Form1StartUp, StoredSettingsComeBack) {
+  Form1Harness h;
+  h.settings->write("Text1", "Training path");
+  h.settings->write("FindSets", "::alpha::beta gamma");
+  h.settings->write("Option1", "True");
+  h.settings->write("Option2", "False");
+  h.settings->write("Option3", "False");
+  h.settings->write("Option4", "True");
+  ASSERT_TRUE(h.load());
+  Ui::Form1& ui = h.ui();
+  EXPECT_TRUE(h.prompts.calls.empty());
+  EXPECT_EQ(ui.Text1->text(), QStringLiteral("Training path"));
+  EXPECT_EQ(termEntries(*ui.Combo1), QStringList({"alpha", "beta gamma"}));
+  EXPECT_EQ(ui.Combo1->currentIndex(), -1);  // restoring selects no entry
+  const OptionState options = shown(ui);
+  EXPECT_TRUE(options.option1);
+  EXPECT_FALSE(options.option2);
+  EXPECT_FALSE(options.option3);
+  EXPECT_TRUE(options.option4);
+  // The restored options were stored again as shown.
+  EXPECT_EQ(h.stored("Option1"), "True");
+  EXPECT_EQ(h.stored("Option2"), "False");
+  EXPECT_EQ(h.stored("Option3"), "False");
+  EXPECT_EQ(h.stored("Option4"), "True");
+  EXPECT_EQ(h.stored("Text1"), "Training path");
+}
+
+TEST(Form1StartUp, OptionValuesConvertAsBooleansAndTheLastSelectedInAFrameWins) {
+  struct Case {
+    const char* option1;
+    const char* option2;
+    const char* option3;
+    const char* option4;
+    bool shown1, shown2, shown3, shown4;
+  };
+  const Case cases[] = {
+      {"True", "True", "1", "0", false, true, true, false},      // Ignore case set last wins
+      {"False", "False", "0", "0", false, false, false, false},  // a frame may show nothing selected
+      {"-1", "0", "0", "2.5", true, false, false, true},         // numbers: zero false, others true
+      {"true", "FALSE", "False", "True", true, false, false, true},
+  };
+  for (const Case& c : cases) {
+    Form1Harness h;
+    h.settings->write("Option1", c.option1);
+    h.settings->write("Option2", c.option2);
+    h.settings->write("Option3", c.option3);
+    h.settings->write("Option4", c.option4);
+    ASSERT_TRUE(h.load());
+    const OptionState options = shown(h.ui());
+    SCOPED_TRACE(QStringLiteral("%1 %2 %3 %4").arg(c.option1, c.option2, c.option3, c.option4).toStdString());
+    EXPECT_EQ(options.option1, c.shown1);
+    EXPECT_EQ(options.option2, c.shown2);
+    EXPECT_EQ(options.option3, c.shown3);
+    EXPECT_EQ(options.option4, c.shown4);
+    EXPECT_TRUE(h.prompts.calls.empty());
+  }
+}
+
+TEST(Form1StartUp, AnUnconvertibleOptionIsReportedAndTheOthersAreStillRestored) {
+  Form1Harness h;
+  h.settings->write("Option1", "maybe");
+  h.settings->write("Option2", "False");
+  h.settings->write("Option3", "");
+  h.settings->write("Option4", "True");
+  ASSERT_TRUE(h.load());
+  const QStringList reports = h.prompts.errorReports();
+  ASSERT_EQ(reports.size(), 2);
+  EXPECT_TRUE(
+      reports[0].startsWith("Type mismatch\r\nin Deckscour2021/08/31.Form1.Form_Load at line 162\r\r"));
+  EXPECT_TRUE(
+      reports[1].startsWith("Type mismatch\r\nin Deckscour2021/08/31.Form1.Form_Load at line 166\r\r"));
+  const OptionState options = shown(h.ui());
+  EXPECT_FALSE(options.option1);  // kept as designed
+  EXPECT_FALSE(options.option2);
+  EXPECT_FALSE(options.option3);
+  EXPECT_TRUE(options.option4);
+}
+
+TEST(Form1StartUp, AHostThatCannotBeCreatedEndsStartUpAfterOneMessage) {
+  Form1Harness h;
+  h.hosts.script->failing.insert("create");
+  EXPECT_FALSE(h.load());
+  ASSERT_EQ(h.prompts.calls.size(), 1u);
+  EXPECT_EQ(
+      h.prompts.calls[0].text,
+      "PowerPoint is not installed on this computer. You need to have it installed to use this software "
+      "without error.");
+  EXPECT_EQ(h.prompts.calls[0].title, "Deckscour");
+  EXPECT_EQ(h.prompts.calls[0].buttons, Prompts::Buttons::Ok);
+  EXPECT_FALSE(h.window->isVisible());
+}
+
+TEST(Form1StartUp, TheHomePageOpensOnlyOnTheDrawOfSeven) {
+  for (int draw : {1, 6, 7, 8, 100}) {
+    Form1Harness h;
+    h.draw = draw;
+    ASSERT_TRUE(h.load());
+    if (draw == 7) {
+      ASSERT_EQ(h.openedUrls.size(), 1u);
+      EXPECT_EQ(h.openedUrls[0], QUrl(QString::fromUtf8(BuildConfig::homePage)));
+    } else {
+      EXPECT_TRUE(h.openedUrls.empty()) << draw;
+    }
+  }
+}
+
+TEST(Form1StartUp, ListColumnsGoOnTheModelsTheListsAlreadyHave) {
+  Form1Harness h;
+  h.make();
+  // A list model that reports its own captions and takes none.
+  class Fixed : public QStandardItemModel {
+   public:
+    using QStandardItemModel::QStandardItemModel;
+    bool setHeaderData(int, Qt::Orientation, const QVariant&, int) override { return false; }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override {
+      if (o == Qt::Horizontal && role == Qt::DisplayRole)
+        return QStringList{"File", "Slide #", "Other"}.value(section);
+      return QStandardItemModel::headerData(section, o, role);
+    }
+  };
+  auto* results = new Fixed(0, 3, h.window.get());
+  h.ui().ListView2->setModel(results);
+  ASSERT_TRUE(h.window->Form_Load());
+  // A model that shows another caption is a failure of that statement.
+  const QStringList reports = h.prompts.errorReports();
+  ASSERT_EQ(reports.size(), 1);
+  EXPECT_TRUE(reports[0].contains("at line 136\r\r"));
+  EXPECT_EQ(h.ui().ListView2->model(), results);
+  EXPECT_EQ(h.ui().ListView2->columnWidth(2), 200);
+}
+
+TEST(Form1StartUp, HelpShowsItsMessage) {
+  Form1Harness h;
+  ASSERT_TRUE(h.load());
+  QTest::mouseClick(h.ui().PushButton11, Qt::LeftButton);
+  ASSERT_EQ(h.prompts.calls.size(), 1u);
+  EXPECT_EQ(h.prompts.calls[0].text,
+            "This program works with PowerPoint Presentations like .ppt and .pptx but not PowerPoint Shows "
+            "like .pps");
+  EXPECT_EQ(h.prompts.calls[0].title, "Deckscour");
+  EXPECT_EQ(h.prompts.calls[0].buttons, Prompts::Buttons::Ok);
+  EXPECT_EQ(h.prompts.calls[0].icon, Prompts::Icon::None);
+}
+
+TEST(Form1Window, ControlsSitWhereTheDesignPutsThem) {
+  Form1Harness h;
+  Form1& window = h.make();
+  Ui::Form1& ui = h.ui();
+  ASSERT_EQ(window.logicalDpiX(), 96);
+  EXPECT_EQ(window.size(), QSize(1064, 415));  // 15960 x 6225 twips
+  struct Placed {
+    QWidget* control;
+    QWidget* container;
+    QRect twips;
+  };
+  const Placed table[] = {
+      {ui.Frame2, &window, {8040, 60, 7800, 720}},
+      {ui.Option2, ui.Frame2, {240, 300, 1365, 285}},
+      {ui.Option1, ui.Frame2, {1800, 300, 1365, 300}},
+      {ui.PushButton11, &window, {120, 120, 7800, 405}},
+      {ui.Frame1, &window, {120, 4230, 7800, 1875}},
+      {ui.Combo1, ui.Frame1, {2280, 735, 2880, 345}},
+      {ui.Option3, ui.Frame1, {240, 330, 1695, 255}},
+      {ui.Option4, ui.Frame1, {240, 780, 2055, 255}},
+      {ui.Text1, ui.Frame1, {2280, 300, 5280, 345}},
+      {ui.PushButton7, ui.Frame1, {240, 1260, 7320, 405}},
+      {ui.PushButton12, ui.Frame1, {5280, 735, 360, 345}},
+      {ui.PushButton14, ui.Frame1, {5760, 735, 360, 345}},
+      {ui.PushButton15, ui.Frame1, {7100, 735, 460, 345}},
+      {ui.PushButton16, ui.Frame1, {6240, 735, 750, 345}},
+      {ui.ListView1, &window, {120, 630, 7800, 2535}},
+      {ui.ProgressBar1, &window, {8040, 5685, 7800, 405}},
+      {ui.PushButton3, &window, {120, 3250, 3840, 405}},
+      {ui.PushButton6, &window, {4080, 3250, 3840, 405}},
+      {ui.PushButton4, &window, {120, 3760, 3840, 405}},
+      {ui.PushButton9, &window, {4080, 3760, 3840, 405}},
+      {ui.ListView2, &window, {8040, 870, 7800, 3675}},
+      {ui.PushButton2, &window, {8040, 4635, 3840, 405}},
+      {ui.PushButton5, &window, {8040, 5160, 3840, 405}},
+      {ui.PushButton8, &window, {12000, 4635, 3840, 405}},
+      {ui.PushButton10, &window, {12000, 5160, 3840, 405}},
+  };
+  const auto px = [](int twips) { return qRound(twips / 15.0); };
+  for (const Placed& p : table) {
+    SCOPED_TRACE(p.control->objectName().toStdString());
+    EXPECT_EQ(p.control->parentWidget(), p.container);
+    EXPECT_EQ(p.control->geometry(),
+              QRect(px(p.twips.x()), px(p.twips.y()), px(p.twips.width()), px(p.twips.height())));
+  }
+  // Captions, fonts and tooltips.
+  EXPECT_EQ(ui.Frame2->title(), "Case Options");
+  EXPECT_EQ(ui.Frame1->title(), "Search Options");
+  EXPECT_EQ(ui.PushButton7->text(), "Start Searching");
+  EXPECT_EQ(ui.ProgressBar1->format(), "Progress Bar");
+  EXPECT_EQ(window.font().family(), "Arial");
+  EXPECT_TRUE(window.font().bold());
+  EXPECT_EQ(window.font().pointSizeF(), 9.0);
+  EXPECT_EQ(ui.ListView2->font().pointSizeF(), 9.0);
+  for (QPushButton* button : window.findChildren<QPushButton*>()) {
+    EXPECT_EQ(button->font().pointSizeF(), 11.25) << button->objectName().toStdString();
+    EXPECT_TRUE(button->font().bold());
+  }
+  EXPECT_EQ(ui.ListView1->toolTip(),
+            "Drag and drop files here. Double-click item to remove it. Move | line to right "
+            "and out of window to reveal full names.");
+  EXPECT_EQ(ui.ListView2->toolTip(), "Move | line to right and out of window to reveal full names.");
+  EXPECT_EQ(window.findChildren<QPushButton*>().size(), 14);
+}
+
+// ---- search options ----
+
+TEST(Form1Options, TypingWritesTheTextOnEveryChangeAndSelectsSingleTermMode) {
+  Form1Harness h;
+  ASSERT_TRUE(h.load());
+  Ui::Form1& ui = h.ui();
+  QTest::mouseClick(ui.Option4, Qt::LeftButton);
+  ASSERT_TRUE(ui.Option4->isChecked());
+  QTest::keyClick(ui.Text1, Qt::Key_A);
+  EXPECT_EQ(h.stored("Text1"), "a");
+  EXPECT_TRUE(ui.Option3->isChecked());
+  EXPECT_FALSE(ui.Option4->isChecked());
+  EXPECT_EQ(h.stored("Option3"), "True");
+  EXPECT_EQ(h.stored("Option4"), "False");
+  QTest::keyClick(ui.Text1, Qt::Key_B);
+  EXPECT_EQ(h.stored("Text1"), "ab");
+  // Deleting everything writes the empty text and keeps single-term mode.
+  ui.Text1->selectAll();
+  QTest::keyClick(ui.Text1, Qt::Key_Delete);
+  EXPECT_EQ(h.stored("Text1"), "");
+  EXPECT_TRUE(ui.Option3->isChecked());
+  // Text set by the program is a change like any other.
+  QTest::mouseClick(ui.Option4, Qt::LeftButton);
+  ui.Text1->setText("Training path");
+  EXPECT_EQ(h.stored("Text1"), "Training path");
+  EXPECT_TRUE(ui.Option3->isChecked());
+  EXPECT_EQ(h.stored("Option4"), "False");
+}
+
+TEST(Form1Options, EnteringTheTermListSelectsMultiTermMode) {
+  Form1Harness h;
+  ASSERT_TRUE(h.load());
+  Ui::Form1& ui = h.ui();
+  ASSERT_TRUE(ui.Option3->isChecked());
+  QFocusEvent popupClosed(QEvent::FocusIn, Qt::PopupFocusReason);
+  QApplication::sendEvent(ui.Combo1, &popupClosed);
+  EXPECT_TRUE(ui.Option3->isChecked());  // closing the drop-down is not entering the list
+  QFocusEvent tabbedIn(QEvent::FocusIn, Qt::TabFocusReason);
+  QApplication::sendEvent(ui.Combo1, &tabbedIn);
+  EXPECT_TRUE(ui.Option4->isChecked());
+  EXPECT_FALSE(ui.Option3->isChecked());
+  EXPECT_EQ(h.stored("Option3"), "False");
+  EXPECT_EQ(h.stored("Option4"), "True");
+}
+
+TEST(Form1Options, AClickWritesBothOptionsOfItsFrame) {
+  Form1Harness h;
+  ASSERT_TRUE(h.load());
+  Ui::Form1& ui = h.ui();
+  struct Step {
+    QRadioButton* clicked;
+    const char* key1;
+    const char* value1;
+    const char* key2;
+    const char* value2;
+  };
+  const Step steps[] = {
+      {ui.Option1, "Option1", "True", "Option2", "False"},
+      {ui.Option2, "Option1", "False", "Option2", "True"},
+      {ui.Option2, "Option1", "False", "Option2", "True"},  // the selected one stays selected
+      {ui.Option4, "Option3", "False", "Option4", "True"},
+      {ui.Option3, "Option3", "True", "Option4", "False"},
+  };
+  for (const Step& s : steps) {
+    QTest::mouseClick(s.clicked, Qt::LeftButton);
+    SCOPED_TRACE(s.clicked->objectName().toStdString());
+    EXPECT_TRUE(s.clicked->isChecked());
+    EXPECT_EQ(h.stored(s.key1), s.value1);
+    EXPECT_EQ(h.stored(s.key2), s.value2);
+  }
+  // The other frame is left alone.
+  EXPECT_TRUE(ui.Option2->isChecked());
+  EXPECT_TRUE(ui.Option3->isChecked());
+}
+
+TEST(Form1Options, AFailingWriteIsShownOnceNotOnEveryKeystroke) {
+  Form1Harness h;
+  // A store whose file would sit below a plain file cannot be written.
+  QFile blocker(h.programFolder.filePath("blocker"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  h.settings.store = std::make_unique<SettingsStore>(h.programFolder.filePath("blocker/settings.ini"));
+  ASSERT_TRUE(h.load());
+  const size_t before = h.prompts.calls.size();
+  QTest::keyClicks(h.ui().Text1, "abc");
+  ASSERT_EQ(h.prompts.calls.size(), before + 1);
+  EXPECT_EQ(h.prompts.calls.back().icon, Prompts::Icon::Warning);
+  EXPECT_EQ(h.prompts.calls.back().title, "Deckscour");
+  EXPECT_EQ(h.ui().Text1->text(), "abc");
+  EXPECT_TRUE(h.ui().Option3->isChecked());
+}
