@@ -9,7 +9,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStringListModel>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTemporaryDir>
@@ -37,8 +36,8 @@ struct SearchedWindow : ::testing::Test {
     hosts.script->decks["/decks/Intro.pptx"] =
         deckOf({{QStringLiteral("Training path")}, {}, {QStringLiteral("A path\rand another path")}});
     hosts.script->decks["/decks/More decks/Review.pptx"] = deckOf({{QStringLiteral("no hit")}});
-    auto* files = new QStringListModel({"/decks/Intro.pptx", "/decks/More decks/Review.pptx"}, &form);
-    control<QTreeView>("ListView1")->setModel(files);
+    form.presentationList().append("/decks/Intro.pptx");
+    form.presentationList().append("/decks/More decks/Review.pptx");
     control<QLineEdit>("Text1")->setText("path");
     form.resize(1064, 415);
     form.show();

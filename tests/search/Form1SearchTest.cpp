@@ -5,7 +5,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStringListModel>
 #include <QTest>
 #include <QTreeView>
 #include <QUrl>
@@ -37,11 +36,7 @@ struct Window {
     return found;
   }
   void addFiles(const QStringList& paths) {
-    QTreeView* list = control<QTreeView>("ListView1");
-    if (!list->model()) list->setModel(new QStringListModel(&form));
-    auto* model = qobject_cast<QStringListModel*>(list->model());
-    ASSERT_NE(model, nullptr);
-    model->setStringList(model->stringList() + paths);
+    for (const QString& path : paths) form.presentationList().append(path);
   }
   void clickStart() { QTest::mouseClick(control<QPushButton>("PushButton7"), Qt::LeftButton); }
   void useTermList(const QStringList& terms) {
