@@ -43,7 +43,7 @@ struct SearchedWindow : ::testing::Test {
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     QTest::mouseClick(control<QPushButton>("PushButton7"), Qt::LeftButton);
-    QCoreApplication::processEvents();
+    form.resultsModel().flush();  // rows reach the view in timed batches
     ASSERT_EQ(list()->model()->rowCount(), 3);
     prompts.calls.clear();
     hosts.script->log.clear();

@@ -46,7 +46,7 @@ struct Window {
   }
   // "file|slide|text" of every row the view shows.
   QStringList shownRows() {
-    QCoreApplication::processEvents();
+    form.resultsModel().flush();  // rows reach the view in timed batches
     QAbstractItemModel* model = control<QTreeView>("ListView2")->model();
     QStringList rows;
     for (int r = 0; r < model->rowCount(); ++r)
