@@ -1,9 +1,11 @@
 #include "cli/FindCommand.h"
 
+#include <QThread>
 #include <algorithm>
 
 #include "app/Failure.h"
 #include "app/PathHelpers.h"
+#include "cli/FindInputs.h"
 #include "cli/FindOutput.h"
 #include "search/DeckSearch.h"
 #include "search/host/PresentationReader.h"
@@ -21,12 +23,31 @@ QStringList readTermsFile(const QString& path) {
   return terms;
 }
 
+// The deck of one input, or an error line in `result`.
+std::optional<Deck> readDeck(const QString& path, OrderedWork::Result& result) {
+  QString description;
+  try {
+    return readPresentationFile(path);
+  } catch (const std::exception& e) {
+    description = describeFailure(e);
+  } catch (...) {
+    description = QStringLiteral("Unknown error");
+  }
+  result.err += (QStringLiteral("%1: %2").arg(path, description) + QLatin1Char('\n')).toUtf8();
+  result.failed = true;
+  return std::nullopt;
+}
+
 }  // namespace
 
-void FindCommand::error(const QString& line) {
-  const QByteArray bytes = line.toUtf8() + '\n';
+void FindCommand::errorBytes(const QByteArray& bytes) {
   std::fflush(m_out);  // keep the two streams in order when both go to one place
   std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), m_err);
+  std::fflush(m_err);
+}
+
+void FindCommand::error(const QString& line) {
+  errorBytes(line.toUtf8() + '\n');
 }
 
 int FindCommand::run(const QStringList& arguments) {
@@ -49,44 +70,65 @@ int FindCommand::run(const QStringList& arguments) {
       return failed;
     }
   }
-  const int status = options->mode == FindOptions::Mode::Dump ? dump(*options) : search(*options);
+  if (options->jobs == 0) options->jobs = std::clamp(QThread::idealThreadCount(), 1, FindOptions::maxJobs);
+  const int status = process(*options);
   std::fflush(m_out);
   return status;
 }
 
-std::optional<Deck> FindCommand::readDeck(const QString& path) {
-  try {
-    return readPresentationFile(path);
-  } catch (const std::exception& e) {
-    error(QStringLiteral("%1: %2").arg(path, describeFailure(e)));
-  } catch (...) {
-    error(QStringLiteral("%1: %2").arg(path, QStringLiteral("Unknown error")));
-  }
-  m_readFailed = true;
-  return std::nullopt;
+OrderedWork::Result FindCommand::searchFile(const FindOptions& options, const QString& path) {
+  OrderedWork::Result result;
+  const std::optional<Deck> deck = readDeck(path, result);
+  if (!deck) return result;
+  result.found = searchDeck(*deck, options.terms, options.matchCase, [&](const DeckOccurrence& o) {
+    if (options.count) return;
+    if (options.json)
+      result.out += occurrenceJson(path, o.slide, o.shape, *o.text, o.start, o.length);
+    else
+      result.out += occurrenceLine(path, o.slide, *o.text);
+  });
+  if (options.count)
+    result.out = options.json ? countJson(path, result.found) : countLine(path, result.found);
+  return result;
 }
 
-int FindCommand::search(const FindOptions& options) {
-  qint64 found = 0;
-  for (const QString& path : options.inputs) {
-    const std::optional<Deck> deck = readDeck(path);
-    if (!deck) continue;
-    found += searchDeck(*deck, options.terms, options.matchCase,
-                        [&](const DeckOccurrence& o) { write(occurrenceLine(path, o.slide, *o.text)); });
+OrderedWork::Result FindCommand::dumpFile(const QString& path) {
+  OrderedWork::Result result;
+  const std::optional<Deck> deck = readDeck(path, result);
+  if (!deck) return result;
+  for (size_t i = 0; i < deck->slides.size(); ++i) {
+    const auto& shapes = deck->slides[i].shapes;
+    for (size_t j = 0; j < shapes.size(); ++j)
+      result.out += dumpLine(path, static_cast<int>(i) + 1, static_cast<int>(j) + 1, shapes[j]);
   }
-  if (m_readFailed) return failed;
-  return found > 0 ? foundSomething : foundNothing;
+  return result;
 }
 
-int FindCommand::dump(const FindOptions& options) {
-  for (const QString& path : options.inputs) {
-    const std::optional<Deck> deck = readDeck(path);
-    if (!deck) continue;
-    for (size_t i = 0; i < deck->slides.size(); ++i) {
-      const auto& shapes = deck->slides[i].shapes;
-      for (size_t j = 0; j < shapes.size(); ++j)
-        write(dumpLine(path, static_cast<int>(i) + 1, static_cast<int>(j) + 1, shapes[j]));
-    }
+void FindCommand::deliver(OrderedWork::Result& result) {
+  if (!result.out.isEmpty()) write(result.out);
+  if (!result.err.isEmpty()) errorBytes(result.err);
+  m_found += result.found;
+  m_anyFailed = m_anyFailed || result.failed;
+}
+
+int FindCommand::process(const FindOptions& options) {
+  const bool dump = options.mode == FindOptions::Mode::Dump;
+  OrderedWork work(
+      options.jobs, [&](const QString& path) { return dump ? dumpFile(path) : searchFile(options, path); },
+      [this](OrderedWork::Result& result) { deliver(result); });
+  const FindInputs inputs(options.extensions);
+  for (const QString& input : options.inputs) {
+    inputs.expand(
+        input, [&](const QString& path) { work.add(path); },
+        [&](const QString& line) {
+          OrderedWork::Result report;
+          report.err = line.toUtf8() + '\n';
+          report.failed = true;
+          work.addDone(std::move(report));
+        });
   }
-  return m_readFailed ? failed : foundSomething;
+  work.finish();
+  if (m_anyFailed) return failed;
+  if (dump) return foundSomething;
+  return m_found > 0 ? foundSomething : foundNothing;
 }

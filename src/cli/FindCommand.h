@@ -4,15 +4,16 @@
 #include <QString>
 #include <QStringList>
 #include <cstdio>
-#include <optional>
 
 #include "cli/FindOptions.h"
-#include "search/host/Deck.h"
+#include "cli/OrderedWork.h"
 
 // deckscour-find: reads each presentation with the built-in host's readers
-// and prints what the window would list, or every shape with --dump. A file
-// that cannot be read gets one line on the error output and the others are
-// still read.
+// and prints what the window would list, or every shape with --dump. Folders
+// are walked as the window's folder scan walks them. Files are read on
+// several threads, but everything is printed in the order of the inputs, so
+// the output does not depend on the number of threads. A file that cannot be
+// read gets one line on the error output and the others are still read.
 class FindCommand {
  public:
   // Exit statuses.
@@ -23,17 +24,22 @@ class FindCommand {
   FindCommand(std::FILE* out, std::FILE* err) : m_out(out), m_err(err) {}
   int run(const QStringList& arguments);
 
+  // What one file gives: its lines for the output, or an error line. Safe
+  // to call from several threads at once.
+  static OrderedWork::Result searchFile(const FindOptions& options, const QString& path);
+  static OrderedWork::Result dumpFile(const QString& path);
+
  private:
-  int search(const FindOptions& options);
-  int dump(const FindOptions& options);
-  // The deck of one input, or nothing after an error line.
-  std::optional<Deck> readDeck(const QString& path);
+  int process(const FindOptions& options);
+  void deliver(OrderedWork::Result& result);
   void write(const QByteArray& bytes) {
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), m_out);
   }
   void error(const QString& line);
+  void errorBytes(const QByteArray& bytes);
 
   std::FILE* m_out;
   std::FILE* m_err;
-  bool m_readFailed = false;
+  bool m_anyFailed = false;
+  qint64 m_found = 0;
 };

@@ -1,5 +1,28 @@
 #include "cli/FindOptions.h"
 
+namespace {
+
+// An option that takes a value, given as "--name VALUE" or "--name=VALUE".
+// True when `a` is that option; the value goes to `value`, or `error` is set
+// when it is missing.
+bool valueOption(const QStringList& arguments, qsizetype& i, const QString& name, QString& value,
+                 QString& error) {
+  const QString& a = arguments[i];
+  if (a.startsWith(name + QLatin1Char('='))) {
+    value = a.mid(name.size() + 1);
+    return true;
+  }
+  if (a != name) return false;
+  if (i + 1 < arguments.size()) {
+    value = arguments[++i];
+  } else {
+    error = QStringLiteral("%1 needs a value").arg(name);
+  }
+  return true;
+}
+
+}  // namespace
+
 std::optional<FindOptions> parseFindOptions(const QStringList& arguments, QString& error) {
   FindOptions options;
   QStringList positional;
@@ -7,6 +30,7 @@ std::optional<FindOptions> parseFindOptions(const QStringList& arguments, QStrin
   bool termsFileGiven = false;
   for (qsizetype i = 0; i < arguments.size(); ++i) {
     const QString& a = arguments[i];
+    QString value;
     if (optionsEnded || !a.startsWith(QLatin1Char('-')) || a == QLatin1String("-")) {
       positional << a;
     } else if (a == QLatin1String("--")) {
@@ -15,19 +39,35 @@ std::optional<FindOptions> parseFindOptions(const QStringList& arguments, QStrin
       options.matchCase = true;
     } else if (a == QLatin1String("--dump")) {
       options.mode = FindOptions::Mode::Dump;
+    } else if (a == QLatin1String("--json")) {
+      options.json = true;
+    } else if (a == QLatin1String("--count")) {
+      options.count = true;
     } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
       options.mode = FindOptions::Mode::Help;
       return options;
-    } else if (a == QLatin1String("--terms-file") || a.startsWith(QLatin1String("--terms-file="))) {
-      if (a.contains(QLatin1Char('='))) {
-        options.termsFile = a.section(QLatin1Char('='), 1);
-      } else if (i + 1 < arguments.size()) {
-        options.termsFile = arguments[++i];
-      } else {
+    } else if (valueOption(arguments, i, QStringLiteral("--terms-file"), value, error)) {
+      if (!error.isEmpty()) {
         error = QStringLiteral("--terms-file needs the path of a list of terms");
         return std::nullopt;
       }
+      options.termsFile = value;
       termsFileGiven = true;
+    } else if (valueOption(arguments, i, QStringLiteral("--jobs"), value, error) ||
+               valueOption(arguments, i, QStringLiteral("-j"), value, error)) {
+      bool ok = false;
+      const int jobs = value.toInt(&ok);
+      if (!error.isEmpty() || !ok || jobs < 1 || jobs > FindOptions::maxJobs) {
+        error = QStringLiteral("--jobs needs a number of threads from 1 to %1").arg(FindOptions::maxJobs);
+        return std::nullopt;
+      }
+      options.jobs = jobs;
+    } else if (valueOption(arguments, i, QStringLiteral("--ext"), value, error)) {
+      if (!error.isEmpty() || value.isEmpty()) {
+        error = QStringLiteral("--ext needs an extension, such as pptx (or * for every file)");
+        return std::nullopt;
+      }
+      options.extensions << value;
     } else {
       error = QStringLiteral("unknown option %1").arg(a);
       return std::nullopt;
@@ -35,8 +75,8 @@ std::optional<FindOptions> parseFindOptions(const QStringList& arguments, QStrin
   }
 
   if (options.mode == FindOptions::Mode::Dump) {
-    if (termsFileGiven || options.matchCase) {
-      error = QStringLiteral("--dump takes no terms and no --match-case");
+    if (termsFileGiven || options.matchCase || options.json || options.count) {
+      error = QStringLiteral("--dump takes no terms, --match-case, --json or --count");
       return std::nullopt;
     }
   } else if (!termsFileGiven) {
@@ -47,7 +87,7 @@ std::optional<FindOptions> parseFindOptions(const QStringList& arguments, QStrin
     options.terms << positional.takeFirst();
   }
   if (positional.isEmpty()) {
-    error = QStringLiteral("no presentation file given");
+    error = QStringLiteral("no presentation file or folder given");
     return std::nullopt;
   }
   options.inputs = positional;
@@ -56,18 +96,42 @@ std::optional<FindOptions> parseFindOptions(const QStringList& arguments, QStrin
 
 QString findUsage() {
   return QStringLiteral(
-      "Usage: deckscour-find [--match-case] TERM FILE...\n"
-      "       deckscour-find [--match-case] --terms-file LIST FILE...\n"
-      "       deckscour-find --dump FILE...\n"
+      "Usage: deckscour-find [OPTION...] TERM PATH...\n"
+      "       deckscour-find [OPTION...] --terms-file LIST PATH...\n"
+      "       deckscour-find --dump [--jobs N] [--ext EXT] PATH...\n"
       "\n"
-      "Searches the text of presentations (.pptx family, .ppt, .odp) and prints one line\n"
-      "per occurrence: file, TAB, slide number, TAB, the whole text of the shape, with\n"
-      "backslash, TAB, CR, LF and VT in the text written as \\\\ \\t \\r \\n \\v.\n"
+      "Searches the text of presentations (.pptx family, .ppt, .odp) as the Deckscour\n"
+      "window does and prints one line per occurrence: file, TAB, slide number, TAB,\n"
+      "the whole text of the shape, with backslash, TAB, CR, LF and VT in the text\n"
+      "written as \\\\ \\t \\r \\n \\v. Occurrences come in the order of the paths given,\n"
+      "then slide, shape, term and position, whatever the number of threads.\n"
+      "\n"
+      "A PATH that is a folder stands for the files in it and in the folders below\n"
+      "it, taken as \"Add All File(s) In Folder\" takes them: the folder's own files\n"
+      "first, then each level of subfolders in turn, names in alphabetical order;\n"
+      "names starting with '~' and hidden writable files are left out.\n"
       "\n"
       "  --match-case        letter case must match (otherwise it is ignored)\n"
-      "  --terms-file LIST   search for every term of LIST, one per line (blank lines skipped)\n"
-      "  --dump              print every top-level shape of every slide as one JSON object per line\n"
-      "  --                  what follows is a term or a file, even when it starts with '-'\n"
+      "  --terms-file LIST   search for every term of LIST, one per line (blank lines\n"
+      "                      skipped), in list order\n"
+      "  --ext EXT           take the files of folders whose names match *.EXT, as the\n"
+      "                      window's extension prompt does (* for every file); may be\n"
+      "                      repeated. Default: every presentation type (ppt, pptx, pptm,\n"
+      "                      pps, ppsx, ppsm, pot, potx, potm, odp, otp)\n"
+      "  --jobs N, -j N      read N files at once (default: one per processor); the\n"
+      "                      output is the same for every N\n"
+      "  --json              print each occurrence as a JSON object on one line:\n"
+      "                      {\"file\",\"slide\",\"shape\",\"text\",\"start\",\"length\"}, with\n"
+      "                      start and length in UTF-16 code units, start from 1\n"
+      "  --count             print one line per file read: file, TAB, number of\n"
+      "                      occurrences (with --json: {\"file\",\"count\"})\n"
+      "  --dump              print every top-level shape of every slide as one JSON object\n"
+      "                      per line\n"
+      "  --                  what follows is a term or a path, even when it starts with '-'\n"
+      "  --help, -h          show this text\n"
+      "\n"
+      "A file that cannot be read, or a folder that cannot be walked, gets one line on\n"
+      "the error output; the other files are still read.\n"
       "\n"
       "Exit status: 0 when something was found (--dump: every file was read), 1 when\n"
       "nothing was found, 2 when a file could not be read or the command line is wrong.\n");

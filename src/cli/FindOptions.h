@@ -7,11 +7,21 @@
 // What a deckscour-find command line asks for.
 struct FindOptions {
   enum class Mode { Search, Dump, Help };
+  // Most reading threads --jobs accepts; more than this gains nothing on any
+  // desktop and each costs a stack and an inflater.
+  static constexpr int maxJobs = 256;
+
   Mode mode = Mode::Search;
   QStringList terms;  // searched in this order; from TERM or the terms file
   QString termsFile;  // --terms-file LIST, read after parsing
   bool matchCase = false;
-  QStringList inputs;  // presentation files, in the order given
+  bool json = false;   // one JSON object per occurrence
+  bool count = false;  // one line per file with its number of occurrences
+  int jobs = 0;        // reading threads; 0: one per processor
+  // Extensions of the files taken from folders, as typed after "*." (so
+  // "*" is every file); empty: every presentation type.
+  QStringList extensions;
+  QStringList inputs;  // presentation files and folders, in the order given
 };
 
 // Parses the arguments (without the program name). On a usage error returns

@@ -79,3 +79,18 @@ QByteArray dumpLine(const QString& path, int slide, int shape, const Shape& s) {
          ",\"hasTextFrame\":" + (s.hasTextFrame ? "true" : "false") + ",\"text\":" + jsonString(s.text) +
          "}\n";
 }
+
+QByteArray occurrenceJson(const QString& path, int slide, int shape, const QString& text, int start,
+                          int length) {
+  return "{\"file\":" + jsonString(path) + ",\"slide\":" + QByteArray::number(slide) +
+         ",\"shape\":" + QByteArray::number(shape) + ",\"text\":" + jsonString(text) +
+         ",\"start\":" + QByteArray::number(start) + ",\"length\":" + QByteArray::number(length) + "}\n";
+}
+
+QByteArray countLine(const QString& path, qint64 count) {
+  return path.toUtf8() + '\t' + QByteArray::number(count) + '\n';
+}
+
+QByteArray countJson(const QString& path, qint64 count) {
+  return "{\"file\":" + jsonString(path) + ",\"count\":" + QByteArray::number(count) + "}\n";
+}

@@ -11,6 +11,15 @@
 // TAB, CR, LF and VT in the text written as \\ \t \r \n \v.
 QByteArray occurrenceLine(const QString& path, int slide, const QString& text);
 
+// One occurrence as a JSON object (start from 1, start and length in UTF-16 code units):
+// {"file":...,"slide":N,"shape":N,"text":"...","start":N,"length":N}
+QByteArray occurrenceJson(const QString& path, int slide, int shape, const QString& text, int start,
+                          int length);
+
+// The number of occurrences in one file: path, TAB, count; or as JSON {"file":...,"count":N}.
+QByteArray countLine(const QString& path, qint64 count);
+QByteArray countJson(const QString& path, qint64 count);
+
 // One shape as a JSON object:
 // {"file":...,"slide":N,"shape":N,"hasTextFrame":true|false,"text":"..."}
 QByteArray dumpLine(const QString& path, int slide, int shape, const Shape& s);

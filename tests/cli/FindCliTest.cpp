@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "files/FileTree.h"
 #include "search/host/ooxml/PresentationWriter.h"
 
 namespace {
@@ -119,13 +120,21 @@ TEST_F(FindCli, WrongCommandLinesExitWithTwo) {
   for (const QStringList& args :
        {QStringList{}, QStringList{QStringLiteral("alpha")},
         QStringList{QStringLiteral("--bogus"), QStringLiteral("alpha"), path("a.pptx")},
-        QStringList{QStringLiteral("--terms-file")}}) {
+        QStringList{QStringLiteral("--terms-file")},
+        QStringList{QStringLiteral("--jobs"), QStringLiteral("0"), QStringLiteral("alpha"), path("a.pptx")},
+        QStringList{QStringLiteral("--jobs=x"), QStringLiteral("alpha"), path("a.pptx")},
+        QStringList{QStringLiteral("--ext="), QStringLiteral("alpha"), path("a.pptx")},
+        QStringList{QStringLiteral("--dump"), QStringLiteral("--count"), path("a.pptx")}}) {
     const Outcome r = runFind(args);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("Usage: deckscour-find"), std::string::npos);
     EXPECT_EQ(r.out, "");
   }
-  EXPECT_EQ(runFind({QStringLiteral("--help")}).exitCode, 0);
+  const Outcome help = runFind({QStringLiteral("--help")});
+  EXPECT_EQ(help.exitCode, 0);
+  for (const char* option :
+       {"--jobs", "--json", "--count", "--ext", "--match-case", "--terms-file", "--dump"})
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
 
 TEST_F(FindCli, DumpPrintsEveryTopLevelShapeAsJson) {
@@ -150,6 +159,106 @@ TEST_F(FindCli, DumpPrintsEveryTopLevelShapeAsJson) {
   EXPECT_EQ(withBad.exitCode, 2);
   EXPECT_EQ(withBad.out, "{\"file\":" + jsonQuoted(path("b.pptx")) +
                              ",\"slide\":1,\"shape\":1,\"hasTextFrame\":true,\"text\":\"ALPHA\"}\n");
+}
+
+TEST_F(FindCli, JsonRowsAndCountsPerFile) {
+  const Outcome r =
+      runFind({QStringLiteral("--json"), QStringLiteral("alpha"), path("a.pptx"), path("b.pptx")});
+  EXPECT_EQ(r.exitCode, 0);
+  const std::string a = jsonQuoted(path("a.pptx")), b = jsonQuoted(path("b.pptx"));
+  EXPECT_EQ(r.out,
+            "{\"file\":" + a +
+                ",\"slide\":1,\"shape\":1,\"text\":\"beta alpha beta\",\"start\":6,\"length\":5}\n" +
+                "{\"file\":" + a + ",\"slide\":1,\"shape\":4,\"text\":\"Alpha\",\"start\":1,\"length\":5}\n" +
+                "{\"file\":" + a +
+                ",\"slide\":2,\"shape\":2,\"text\":\"one\\u000balpha\\rtwo "
+                "\\\"q\\\"\",\"start\":5,\"length\":5}\n" +
+                "{\"file\":" + b + ",\"slide\":1,\"shape\":1,\"text\":\"ALPHA\",\"start\":1,\"length\":5}\n");
+
+  const Outcome counts = runFind(
+      {QStringLiteral("--count"), QStringLiteral("beta"), path("a.pptx"), path("bad.pptx"), path("b.pptx")});
+  EXPECT_EQ(counts.exitCode, 2);
+  EXPECT_EQ(counts.out, p("a.pptx") + "\t2\n" + p("b.pptx") + "\t0\n");
+  EXPECT_EQ(counts.err, p("bad.pptx") + ": The file is not a presentation\n");
+  const Outcome jsonCounts =
+      runFind({QStringLiteral("--count"), QStringLiteral("--json"), QStringLiteral("gamma"), path("b.pptx")});
+  EXPECT_EQ(jsonCounts.exitCode, 1);
+  EXPECT_EQ(jsonCounts.out, "{\"file\":" + b + ",\"count\":0}\n");
+}
+
+// A folder stands for the files the window's folder scan would add, in the
+// same order; other paths are read as given.
+TEST(FindCliFolders, FoldersAreWalkedAsTheFolderScanWalksThem) {
+  FileTree t;
+  const bool lockEnforced = buildScanTree(t);
+  // Not presentations: each file taken shows up as one error line, in order.
+  auto errorsFor = [&](const QStringList& names) {
+    std::string out;
+    for (const QString& n : names) out += t.path(n).toStdString() + ": The file is not a presentation\n";
+    return out;
+  };
+  QStringList expected{".readonly.ppt", "a.ppt", "b.pptx"};
+  if (!lockEnforced) expected << "locked/d.ppt";
+  expected << "sub/e.ppt" << QStringLiteral("x \u2013 y/c.ppt") << "sub/deeper/f.ppt";
+
+  Outcome r = runFind({QStringLiteral("x"), t.root() + QStringLiteral("/")});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, errorsFor(expected));
+
+  // --ext as the window's prompt takes it: "ppt" also finds .pptx, "*" every file.
+  r = runFind({QStringLiteral("--ext"), QStringLiteral("ppt"), QStringLiteral("x"), t.root()});
+  EXPECT_EQ(r.err, errorsFor(expected));
+  r = runFind({QStringLiteral("--ext=txt"), QStringLiteral("x"), t.root()});
+  EXPECT_EQ(r.err, errorsFor({"notes.txt"}));
+  // "*" takes every file, also one without an extension.
+  t.file("other/readme");
+  t.file("other/x.odp");
+  r = runFind({QStringLiteral("--ext"), QStringLiteral("*"), QStringLiteral("x"), t.path("other")});
+  EXPECT_EQ(r.err, errorsFor({"other/readme", "other/x.odp"}));
+  // Files and folders mix in the order given; a file is taken whatever its name.
+  r = runFind(
+      {QStringLiteral("--ext=txt"), QStringLiteral("x"), t.path("sub/e.ppt"), t.root(), t.path("a.ppt")});
+  EXPECT_EQ(r.err, errorsFor({"sub/e.ppt", "notes.txt", "a.ppt"}));
+}
+
+// However many threads read, the output is that of one thread, byte for byte,
+// errors included.
+TEST(FindCliFolders, EveryNumberOfJobsPrintsTheSameBytes) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  for (int i = 0; i < 40; ++i) {
+    const QString name = dir.filePath(QStringLiteral("deck%1.pptx").arg(i, 2, 10, QLatin1Char('0')));
+    if (i % 9 == 4) {
+      QFile bad(name);
+      ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+      bad.write("PK\x03\x04 damaged");
+      continue;
+    }
+    W::Description d;
+    for (int s = 0; s < 1 + i % 5; ++s)
+      d.slides.push_back({{W::Item::textBox(QStringLiteral("needle %1 on %2 needle").arg(i).arg(s)),
+                           W::Item::textBox(QString(i * 7 % 3 == 0 ? "NEEDLE" : "hay"))},
+                          {}});
+    W::save(d, name);
+  }
+  for (const QStringList& mode : {QStringList{QStringLiteral("needle")},
+                                  QStringList{QStringLiteral("--json"), QStringLiteral("needle")},
+                                  QStringList{QStringLiteral("--count"), QStringLiteral("needle")},
+                                  QStringList{QStringLiteral("--dump")}}) {
+    const Outcome one =
+        runFind(QStringList{QStringLiteral("--jobs"), QStringLiteral("1")} + mode + QStringList{dir.path()});
+    EXPECT_NE(one.out, "");
+    EXPECT_NE(one.err, "");
+    EXPECT_EQ(one.exitCode, 2);
+    for (const char* jobs : {"2", "3", "8"}) {
+      const Outcome many = runFind(QStringList{QStringLiteral("--jobs"), QLatin1String(jobs)} + mode +
+                                   QStringList{dir.path()});
+      EXPECT_EQ(many.out, one.out) << jobs << " jobs";
+      EXPECT_EQ(many.err, one.err) << jobs << " jobs";
+      EXPECT_EQ(many.exitCode, one.exitCode);
+    }
+  }
 }
 
 // The same corpus gives the same output, run after run.

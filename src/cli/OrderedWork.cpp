@@ -1,0 +1,97 @@
+#include "cli/OrderedWork.h"
+
+#include "app/Failure.h"
+
+OrderedWork::OrderedWork(int jobs, Work work, Deliver deliver)
+    : m_work(std::move(work)),
+      m_deliver(std::move(deliver)),
+      m_window(static_cast<size_t>(std::max(jobs, 1)) * windowPerJob) {
+  if (jobs > 1)
+    for (int i = 0; i < jobs; ++i) m_workers.emplace_back([this] { workerLoop(); });
+}
+
+OrderedWork::~OrderedWork() {
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_closing = true;
+  }
+  m_workAvailable.notify_all();
+  for (std::thread& t : m_workers) t.join();
+}
+
+OrderedWork::Result OrderedWork::runWork(const QString& input) {
+  try {
+    return m_work(input);
+  } catch (const std::exception& e) {
+    Result r;
+    r.err = (input + QStringLiteral(": ") + describeFailure(e) + QLatin1Char('\n')).toUtf8();
+    r.failed = true;
+    return r;
+  }
+}
+
+void OrderedWork::workerLoop() {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  while (true) {
+    while (m_nextToTake < m_slots.size() && m_slots[m_nextToTake].taken) ++m_nextToTake;
+    if (m_nextToTake < m_slots.size()) {
+      Slot& slot = m_slots[m_nextToTake++];
+      slot.taken = true;
+      const QString input = slot.input;
+      lock.unlock();
+      Result result = runWork(input);
+      lock.lock();
+      slot.result = std::move(result);
+      slot.done = true;
+      m_slotDone.notify_all();
+      continue;
+    }
+    if (m_closing) return;
+    m_workAvailable.wait(lock);
+  }
+}
+
+void OrderedWork::deliverReady(std::unique_lock<std::mutex>& lock, size_t keepAtMost) {
+  while (!m_slots.empty()) {
+    if (!m_slots.front().done) {
+      if (m_slots.size() <= keepAtMost) return;
+      m_slotDone.wait(lock, [this] { return m_slots.front().done; });
+    }
+    Result result = std::move(m_slots.front().result);
+    m_slots.pop_front();
+    if (m_nextToTake > 0) --m_nextToTake;
+    // Writing may block on a slow reader of the output; the workers go on meanwhile.
+    lock.unlock();
+    m_deliver(result);
+    lock.lock();
+  }
+}
+
+void OrderedWork::add(const QString& input) {
+  if (m_workers.empty()) {
+    Result result = runWork(input);
+    m_deliver(result);
+    return;
+  }
+  std::unique_lock<std::mutex> lock(m_mutex);
+  deliverReady(lock, m_window - 1);
+  m_slots.push_back(Slot{input, false, false, {}});
+  lock.unlock();
+  m_workAvailable.notify_one();
+}
+
+void OrderedWork::addDone(Result result) {
+  if (m_workers.empty()) {
+    m_deliver(result);
+    return;
+  }
+  std::unique_lock<std::mutex> lock(m_mutex);
+  deliverReady(lock, m_window - 1);
+  m_slots.push_back(Slot{QString(), true, true, std::move(result)});
+}
+
+void OrderedWork::finish() {
+  if (m_workers.empty()) return;
+  std::unique_lock<std::mutex> lock(m_mutex);
+  deliverReady(lock, 0);
+}

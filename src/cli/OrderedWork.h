@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// Runs one piece of work per input on worker threads and hands the results
+// back in input order, each as soon as every input before it is done. Only a
+// sliding window of inputs is in flight at once, so memory stays bounded
+// however many inputs there are. With one job everything runs on the calling
+// thread. Not copyable; add() and finish() are called from one thread.
+class OrderedWork {
+ public:
+  // What one input produced.
+  struct Result {
+    QByteArray out;  // for the standard output
+    QByteArray err;  // for the error output, after `out`
+    qint64 found = 0;
+    bool failed = false;
+  };
+  using Work = std::function<Result(const QString& input)>;  // called on worker threads
+  using Deliver = std::function<void(Result& result)>;       // called on the adding thread
+
+  // Inputs in flight per worker: enough that a slow file does not leave the
+  // others idle, few enough that the results waiting for it stay small.
+  static constexpr int windowPerJob = 4;
+
+  OrderedWork(int jobs, Work work, Deliver deliver);
+  ~OrderedWork();
+  OrderedWork(const OrderedWork&) = delete;
+  OrderedWork& operator=(const OrderedWork&) = delete;
+
+  // Queues an input; blocks (delivering results) while the window is full.
+  void add(const QString& input);
+  // Queues a result that needs no work, delivered in its place in the order.
+  void addDone(Result result);
+  // Waits for every input and delivers the rest of the results.
+  void finish();
+
+ private:
+  struct Slot {
+    QString input;
+    bool taken = false;
+    bool done = false;
+    Result result;
+  };
+
+  void workerLoop();
+  // Delivers the finished results at the front, waiting for the front one
+  // while more than `keepAtMost` slots are queued.
+  void deliverReady(std::unique_lock<std::mutex>& lock, size_t keepAtMost);
+  Result runWork(const QString& input);
+
+  Work m_work;
+  Deliver m_deliver;
+  size_t m_window;
+  std::mutex m_mutex;
+  std::condition_variable m_workAvailable;
+  std::condition_variable m_slotDone;
+  std::deque<Slot> m_slots;  // references stay valid while the ends change
+  size_t m_nextToTake = 0;   // index into m_slots of the first slot no worker has taken yet
+  bool m_closing = false;
+  std::vector<std::thread> m_workers;
+};
