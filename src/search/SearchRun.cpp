@@ -9,6 +9,7 @@
 #include "results/ResultsModel.h"
 #include "search/HostChecks.h"
 #include "search/PowerPoint1.h"
+#include "search/host/PresentationHost.h"
 
 QString FileNameOfPath(const QString& path) {
 #ifdef Q_OS_WIN
@@ -29,6 +30,22 @@ bool isBlank(const QString& text) {
 int SearchRun::progressValue(int i, int c) {
   if (c == 0) throw Failure(QStringLiteral("Division by zero"));
   return static_cast<int>(std::floor(static_cast<double>(i) / static_cast<double>(c) * 100.0));
+}
+
+void SearchRun::tellHostsWhatComes(const QString& path, int i, int n) {
+  const int ahead = m_hosts.filesAhead();
+  if (ahead <= 0) return;
+  // Not a step of the run: a file that cannot be taken from the list here is
+  // simply not announced (the run reports it when it gets there).
+  QStringList paths{path};
+  for (int j = i + 1; j <= n && j <= i + ahead; ++j) {
+    try {
+      paths << m_window.file(j);
+    } catch (const std::exception&) {
+      break;
+    }
+  }
+  m_hosts.expectFiles(paths);
 }
 
 void SearchRun::click() {
@@ -74,6 +91,7 @@ void SearchRun::click() {
       QString path;
       // A file that can no longer be read from the list is reported and not searched.
       const bool havePath = trap.run(136, [&] { path = m_window.file(i); });
+      if (havePath) tellHostsWhatComes(path, i, n);
       trap.run(138, [&] { m_window.setProgressValue(progressValue(i, m_window.fileCount())); });
       trap.run(140, [&] { m_window.setProgressText(QStringLiteral("Processing: ") + FileNameOfPath(path)); });
       trap.run(142, [&] { yieldToEvents(); });
@@ -85,6 +103,7 @@ void SearchRun::click() {
         trap.run(152, [&] { PPTSearchCombo(context, path, m_window.terms()); });
       }
     }
+    if (m_hosts.filesAhead() > 0) m_hosts.expectFiles({});  // a stopped run reads nothing more ahead
     trap.run(156, [&] { m_window.setMousePointer(defaultPointer); });
     trap.run(158, [&] { m_window.setProgressValue(0); });
     trap.run(160, [&] { m_window.setProgressText(idleProgressText()); });

@@ -56,6 +56,10 @@ class SearchRun {
   static int progressValue(int i, int c);
 
  private:
+  // Tells the host factory which files come next (file i and those after it,
+  // up to n), so that a host reading files itself can read them ahead.
+  void tellHostsWhatComes(const QString& path, int i, int n);
+
   SearchRunWindow& m_window;
   HostFactory& m_hosts;
   Prompts& m_prompts;

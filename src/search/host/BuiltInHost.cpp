@@ -9,7 +9,8 @@ namespace {
 const QString hostName = QStringLiteral("Microsoft PowerPoint");
 }  // namespace
 
-BuiltInHost::BuiltInHost(SlideShower* shower) : m_shower(shower) {}
+BuiltInHost::BuiltInHost(SlideShower* shower, std::shared_ptr<DeckCache> cache)
+    : m_shower(shower), m_cache(std::move(cache)) {}
 
 void BuiltInHost::attach() {}
 QString BuiltInHost::name() {
@@ -18,7 +19,7 @@ QString BuiltInHost::name() {
 void BuiltInHost::setVisible(bool) {}
 
 void BuiltInHost::open(const QString& fileName) {
-  m_deck = std::make_shared<const Deck>(readPresentationFile(fileName));
+  m_deck = m_cache ? m_cache->open(fileName) : std::make_shared<const Deck>(readPresentationFile(fileName));
   m_path = fileName;
 }
 
@@ -80,12 +81,23 @@ void BuiltInHost::quit() {
   m_deck.reset();
 }
 
+BuiltInHostFactory::BuiltInHostFactory(SlideShower* shower)
+    : m_shower(shower), m_cache(std::make_shared<DeckCache>(&readPresentationFile)) {}
+
 std::unique_ptr<PresentationHost> BuiltInHostFactory::create() {
-  return std::make_unique<BuiltInHost>(m_shower);
+  return std::make_unique<BuiltInHost>(m_shower, m_cache);
+}
+
+void BuiltInHostFactory::expectFiles(const QStringList& paths) {
+  try {
+    m_cache->readAhead(paths);
+  } catch (const std::exception&) {
+    // Reading ahead is only a head start: without it each file is read when opened.
+  }
 }
 
 std::unique_ptr<PresentationHost> BuiltInHostFactory::attachRunning() {
   if (!m_shower || !m_shower->isShowing())
     throw Failure(QStringLiteral("ActiveX component can't create object"));
-  return std::make_unique<BuiltInHost>(m_shower);
+  return std::make_unique<BuiltInHost>(m_shower, m_cache);
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "search/host/Deck.h"
+#include "search/host/DeckCache.h"
 #include "search/host/PresentationHost.h"
 
 // Shows slides to the user: the slide viewer of the window. The built-in host
@@ -16,10 +17,12 @@ class SlideShower {
   virtual void close() = 0;
 };
 
-// The host that reads presentation files itself.
+// The host that reads presentation files itself. Hosts of one factory share
+// its cache of parsed decks.
 class BuiltInHost : public PresentationHost {
  public:
-  explicit BuiltInHost(SlideShower* shower);
+  // Without a cache every open reads the file.
+  explicit BuiltInHost(SlideShower* shower, std::shared_ptr<DeckCache> cache = nullptr);
 
   void attach() override;
   QString name() override;
@@ -39,17 +42,26 @@ class BuiltInHost : public PresentationHost {
   const Deck& activeDeck() const;
 
   SlideShower* m_shower;
+  std::shared_ptr<DeckCache> m_cache;
   QString m_path;
   std::shared_ptr<const Deck> m_deck;
 };
 
+// Makes built-in hosts that share one cache of parsed decks, so a second
+// search over the same files reads only those that changed, and reads the
+// files a search run is about to open ahead on worker threads.
 class BuiltInHostFactory : public HostFactory {
  public:
-  explicit BuiltInHostFactory(SlideShower* shower = nullptr) : m_shower(shower) {}
+  explicit BuiltInHostFactory(SlideShower* shower = nullptr);
   void setShower(SlideShower* shower) { m_shower = shower; }
   std::unique_ptr<PresentationHost> create() override;
   std::unique_ptr<PresentationHost> attachRunning() override;
+  int filesAhead() const override { return DeckCache::maxAhead; }
+  void expectFiles(const QStringList& paths) override;
+
+  DeckCache& cache() { return *m_cache; }
 
  private:
   SlideShower* m_shower;
+  std::shared_ptr<DeckCache> m_cache;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -46,4 +47,12 @@ class HostFactory {
   virtual std::unique_ptr<PresentationHost> create() = 0;
   // The running instance; throws Failure when none is running.
   virtual std::unique_ptr<PresentationHost> attachRunning() = 0;
+
+  // How many of the files about to be opened expectFiles() is worth being
+  // told about; 0 (the default): none.
+  virtual int filesAhead() const { return 0; }
+  // The files about to be opened by hosts of this factory, the next first. A
+  // host that reads files itself may read them ahead; nothing the hosts
+  // report changes. Never throws.
+  virtual void expectFiles(const QStringList& paths) { (void)paths; }
 };

@@ -1,0 +1,69 @@
+// The run tells the host factory which files come next, before it yields for
+// each file, and that nothing more comes when it ends.
+#include <gtest/gtest.h>
+
+#include "app/Failure.h"
+#include "app/Yield.h"
+#include "results/ResultsModel.h"
+#include "search/SearchRun.h"
+#include "support/FakeHost.h"
+#include "support/FakePrompts.h"
+
+namespace {
+
+class AnnouncedHosts : public FakeHostFactory {
+ public:
+  int filesAhead() const override { return 2; }
+  void expectFiles(const QStringList& paths) override { announced << paths.join(QLatin1Char(',')); }
+  QStringList announced;
+};
+
+class ListWindow : public SearchRunWindow {
+ public:
+  QString buttonCaption = SearchRun::startCaption();
+  QStringList files;
+  QString caption() override { return buttonCaption; }
+  void setCaption(const QString& c) override { buttonCaption = c; }
+  void setMousePointer(int) override {}
+  void setProgressValue(int) override {}
+  void setProgressText(const QString&) override {}
+  int fileCount() override { return static_cast<int>(files.size()); }
+  QString file(int i) override {
+    if (i < 1 || i > files.size()) throw Failure(QStringLiteral("Index out of bounds"));
+    return files[i - 1];
+  }
+  bool searchForThis() override { return true; }
+  bool searchForMultiple() override { return false; }
+  QString searchText() override { return QStringLiteral("hit"); }
+  QStringList terms() override { return {}; }
+  bool matchCase() override { return false; }
+};
+
+TEST(SearchRunReadAhead, EachFileAnnouncesItselfAndTheNextOnes) {
+  ListWindow window;
+  AnnouncedHosts hosts;
+  FakePrompts prompts;
+  ResultsModel results;
+  bool stop = false;
+  for (const char* p : {"/d/1.pptx", "/d/2.pptx", "/d/3.pptx", "/d/4.pptx"}) {
+    hosts.script->decks[QString::fromLatin1(p)] = deckOf({{QStringLiteral("hit")}});
+    window.files << QString::fromLatin1(p);
+  }
+  QStringList atYield;
+  setYieldHandler([&] {
+    atYield << hosts.announced.last();
+    // Removing a file during the run: the run's bound stays, later announcements follow the list.
+    if (atYield.size() == 2) window.files.removeLast();
+  });
+  SearchRun(window, hosts, prompts, results, stop).click();
+  setYieldHandler({});
+
+  EXPECT_EQ(atYield, QStringList({"/d/1.pptx,/d/2.pptx,/d/3.pptx", "/d/2.pptx,/d/3.pptx,/d/4.pptx",
+                                  "/d/3.pptx", "/d/3.pptx"}))
+      << "a file that is no longer listed announces nothing";
+  EXPECT_EQ(hosts.announced.last(), "") << "the end of the run drops what was announced";
+  EXPECT_EQ(results.count(), 3);
+  EXPECT_EQ(prompts.errorReports().size(), 1) << "the fourth file is gone from the list";
+}
+
+}  // namespace
