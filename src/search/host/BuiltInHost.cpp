@@ -54,21 +54,18 @@ bool BuiltInHost::hasTextFrame(int slide, int shape) {
   return shapeAt(slide, shape).hasTextFrame;
 }
 
-const Shape& BuiltInHost::textShapeAt(int slide, int shape) const {
+std::optional<QString> BuiltInHost::textRange(int slide, int shape) {
   const Shape& s = shapeAt(slide, shape);
   if (!s.hasTextFrame)
     throw Failure(QStringLiteral("TextFrame (unknown member) : This shape does not have a text frame."));
-  return s;
-}
-
-std::optional<QString> BuiltInHost::textRange(int slide, int shape) {
-  return textShapeAt(slide, shape).text;
+  return s.text;
 }
 
 std::optional<PresentationHost::FoundRange> BuiltInHost::find(int slide, int shape, const QString& findWhat,
                                                               bool matchCase, int after) {
-  // Find belongs to the text range, which a shape without a text frame does not have.
-  return findInText(textShapeAt(slide, shape).text, findWhat, matchCase, after);
+  // Searching a shape without text finds nothing; the searches never get
+  // here for one, as they test for a text frame first.
+  return findInText(shapeAt(slide, shape).text, findWhat, matchCase, after);
 }
 
 void BuiltInHost::selectSlide(int n) {

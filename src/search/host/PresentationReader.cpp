@@ -1,37 +1,12 @@
 #include "search/host/PresentationReader.h"
 
-#include <gsf/gsf-infile-msole.h>
-#include <gsf/gsf-infile.h>
-#include <gsf/gsf-input-memory.h>
-#include <gsf/gsf-utils.h>
-
 #include <QFile>
-#include <mutex>
 
 #include "app/Failure.h"
 
 namespace {
 bool startsWith(QByteArrayView bytes, QByteArrayView magic) {
   return bytes.size() >= magic.size() && bytes.first(magic.size()) == magic;
-}
-
-// A password-protected .pptx is an OLE2 compound file holding the encrypted
-// package in a stream of this name (next to its encryption info).
-bool isEncryptedPackage(QByteArrayView bytes) {
-  static std::once_flag initialised;
-  std::call_once(initialised, [] { gsf_init(); });
-  GsfInput* input = gsf_input_memory_new(reinterpret_cast<const guint8*>(bytes.data()), bytes.size(), FALSE);
-  if (!input) return false;
-  bool encrypted = false;
-  if (GsfInfile* ole = gsf_infile_msole_new(input, nullptr)) {
-    if (GsfInput* stream = gsf_infile_child_by_name(ole, "EncryptedPackage")) {
-      encrypted = true;
-      g_object_unref(stream);
-    }
-    g_object_unref(ole);
-  }
-  g_object_unref(input);
-  return encrypted;
 }
 }  // namespace
 
@@ -44,10 +19,8 @@ Deck readPresentationBytes(QByteArrayView bytes) {
       return readOdfPresentation(bytes);
     return readOoxmlPresentation(bytes);
   }
-  if (startsWith(bytes, QByteArrayView(ole2Magic, 8))) {
-    if (isEncryptedPackage(bytes)) throw Failure(QStringLiteral("The presentation is password-protected"));
-    return readBinaryPresentation(bytes);
-  }
+  // Also a password-protected .pptx: an OLE2 file holding the encrypted package.
+  if (startsWith(bytes, QByteArrayView(ole2Magic, 8))) return readBinaryPresentation(bytes);
   throw Failure(QStringLiteral("The file is not a presentation"));
 }
 

@@ -8,7 +8,8 @@
 namespace {
 
 QString sizeText(qint64 bytes) {
-  return QString::number(bytes >> 20) + QStringLiteral(" MB");
+  return bytes >= (qint64(1) << 20) ? QString::number(bytes >> 20) + QStringLiteral(" MB")
+                                    : QString::number(bytes) + QStringLiteral(" bytes");
 }
 
 std::string lowerAscii(std::string_view s) {
