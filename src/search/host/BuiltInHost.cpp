@@ -64,9 +64,11 @@ std::optional<QString> BuiltInHost::textRange(int slide, int shape) {
 
 std::optional<PresentationHost::FoundRange> BuiltInHost::find(int slide, int shape, const QString& findWhat,
                                                               bool matchCase, int after) {
-  // Searching a shape without text finds nothing; the searches never get
-  // here for one, as they test for a text frame first.
-  return findInText(shapeAt(slide, shape).text, findWhat, matchCase, after);
+  // Find belongs to a shape's text range, which a shape without a text frame lacks.
+  const Shape& s = shapeAt(slide, shape);
+  if (!s.hasTextFrame)
+    throw Failure(QStringLiteral("TextFrame (unknown member) : This shape does not have a text frame."));
+  return findInText(s.text, findWhat, matchCase, after);
 }
 
 void BuiltInHost::selectSlide(int n) {
