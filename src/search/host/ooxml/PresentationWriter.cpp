@@ -518,7 +518,9 @@ QByteArray PackageBuilder::build() {
   m_parts.insert(m_parts.begin(),
                  Part{QStringLiteral("[Content_Types].xml"), contentTypes, !m_deck.storeUncompressed});
 
-  for (const auto& [name, data] : m_deck.partOverrides) {
+  for (const auto& override : m_deck.partOverrides) {
+    const QString& name = override.first;
+    const std::optional<QByteArray>& data = override.second;
     auto it = std::find_if(m_parts.begin(), m_parts.end(), [&](const Part& p) { return p.name == name; });
     if (it != m_parts.end()) {
       if (data)
