@@ -47,9 +47,16 @@ const QByteArray tinyPng = QByteArray::fromRawData(
     "\x62\xa0\x15\x9c\x2d\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
     69);
 
+// Text for XML content and attribute values. A CR is written as a reference
+// so that it survives the line-end normalisation of XML parsers; characters
+// XML cannot hold at all (other C0 controls, U+FFFE, U+FFFF) become U+FFFD.
 QByteArray escaped(const QString& text) {
+  QString clean = text;
+  for (QChar& c : clean)
+    if ((c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c.unicode() >= 0xFFFE)
+      c = QChar(QChar::ReplacementCharacter);
+  const QByteArray utf8 = clean.toUtf8();
   QByteArray out;
-  const QByteArray utf8 = text.toUtf8();
   out.reserve(utf8.size());
   for (const char c : utf8) {
     switch (c) {
@@ -64,6 +71,9 @@ QByteArray escaped(const QString& text) {
         break;
       case '"':
         out += "&quot;";
+        break;
+      case '\r':
+        out += "&#13;";
         break;
       default:
         out += c;
