@@ -1,6 +1,6 @@
 #include "results/ResultsModel.h"
 
-#include <QMetaObject>
+#include <algorithm>
 
 #include "app/Failure.h"
 
@@ -36,7 +36,10 @@ QString ResultsModel::shownText(const QString& cell) {
   return shown;
 }
 
-ResultsModel::ResultsModel(QObject* parent) : QAbstractTableModel(parent), m_selection(this) {}
+ResultsModel::ResultsModel(QObject* parent) : QAbstractTableModel(parent), m_selection(this) {
+  m_flushTimer.setSingleShot(true);
+  QObject::connect(&m_flushTimer, &QTimer::timeout, this, [this] { flush(); });
+}
 
 void ResultsModel::append(const QString& file, int slide, const QString& text, const QString& term,
                           bool matchCase) {
@@ -47,20 +50,26 @@ void ResultsModel::append(const QString& file, int slide, const QString& text, c
 void ResultsModel::scheduleFlush() {
   if (m_flushPending) return;
   m_flushPending = true;
-  QMetaObject::invokeMethod(
-      this, [this] { flush(); }, Qt::QueuedConnection);
+  // The first rows after a pause show at the next event loop pass; later ones
+  // wait until the interval since the last flush has passed.
+  const qint64 since = m_sinceFlush.isValid() ? m_sinceFlush.elapsed() : flushIntervalMs;
+  m_flushTimer.start(static_cast<int>(std::max<qint64>(0, flushIntervalMs - since)));
 }
 
 void ResultsModel::flush() {
+  m_flushTimer.stop();
   m_flushPending = false;
   const int total = count();
   if (total <= m_announced) return;
+  m_sinceFlush.start();
   beginInsertRows(QModelIndex(), m_announced, total - 1);
   m_announced = total;
   endInsertRows();
 }
 
 void ResultsModel::clear() {
+  m_flushTimer.stop();
+  m_flushPending = false;
   if (m_rows.empty()) return;
   beginResetModel();
   m_rows.clear();

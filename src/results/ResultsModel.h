@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QString>
+#include <QTimer>
 #include <vector>
 
 // One hit of a search run: the file, the slide number as decimal text and the
@@ -22,8 +24,10 @@ struct ResultRow {
 // column) so that the checked ones can be copied.
 //
 // The core accessors (count, cell, isChecked) always see every appended row.
-// Views are told about appended rows in batches, when the event loop next runs,
-// so that a search appending thousands of rows stays cheap.
+// Views are told about appended rows in batches, at most every
+// flushIntervalMs while rows keep coming: a tree view lays out all its rows
+// again for every insertion, which would make a run appending 100,000 rows
+// take quadratic time.
 //
 // (No Q_OBJECT: the core library is built without moc; nothing here adds signals.)
 class ResultsModel : public QAbstractTableModel {
@@ -58,6 +62,9 @@ class ResultsModel : public QAbstractTableModel {
   int selectedRow() const;
   void select(int row);
 
+  // Rows reach the views within this delay: short enough to look immediate,
+  // long enough that re-laying out a view of 100,000 rows (a few ms) stays rare.
+  static constexpr int flushIntervalMs = 150;
   // Tells the views about every row appended so far (normally done by the event loop).
   void flush();
 
@@ -74,5 +81,7 @@ class ResultsModel : public QAbstractTableModel {
   std::vector<ResultRow> m_rows;
   int m_announced = 0;  // rows the views know of
   bool m_flushPending = false;
+  QElapsedTimer m_sinceFlush;
+  QTimer m_flushTimer;
   QItemSelectionModel m_selection;
 };

@@ -30,9 +30,9 @@ class PresentationWalk {
   // Statements 100 to 106: create, attach, make visible, open.
   void start() {
     std::unique_ptr<PresentationHost> created;
+    m_trap.run(100, [&] { created = m_context.hosts.create(); });
     // Attaching does not depend on the creation: a host the user already
     // runs is attached to even when a new one could not be created.
-    m_trap.run(100, [&] { created = m_context.hosts.create(); });
     m_trap.run(102, [&] { m_host = attachToHost(m_context.hosts, std::move(created)); });
     m_trap.run(104, [&] { app().setVisible(true); });
     m_trap.run(106, [&] { app().open(m_path); });

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QTimer>
 
 #include "BuildConfig.h"
 #include "app/SettingsStore.h"
+#include "files/SampleFiles.h"
 #include "support/Form1Harness.h"
 
 namespace {
@@ -168,6 +172,23 @@ TEST(Form1StartUp, TheHomePageOpensOnlyOnTheDrawOfSeven) {
       EXPECT_TRUE(h.openedUrls.empty()) << draw;
     }
   }
+}
+
+TEST(Form1StartUp, TheSampleRecordIsTakenOnlyWhileNoneIsStored) {
+  Form1Harness h;
+  ASSERT_TRUE(QDir(h.programFolder.path()).mkpath("Samples"));
+  QFile sample(QDir(h.programFolder.path()).filePath("Samples/intro.pptx"));
+  ASSERT_TRUE(sample.open(QIODevice::WriteOnly));
+  sample.close();
+  ASSERT_TRUE(h.load());
+  EXPECT_TRUE(h.prompts.calls.empty());
+  const QString record = UnscrambleText(h.stored("Snapshot"), sampleRecordKey(*h.settings));
+  EXPECT_TRUE(record.endsWith("/Samples/intro.pptx")) << record.toStdString();
+
+  Form1Harness again;
+  again.settings->write("Snapshot", "kept");
+  ASSERT_TRUE(again.load());
+  EXPECT_EQ(again.stored("Snapshot"), "kept");
 }
 
 TEST(Form1StartUp, ListColumnsGoOnTheModelsTheListsAlreadyHave) {
@@ -363,4 +384,21 @@ TEST(Form1Options, AFailingWriteIsShownOnceNotOnEveryKeystroke) {
   EXPECT_EQ(h.prompts.calls.back().title, "Deckscour");
   EXPECT_EQ(h.ui().Text1->text(), "abc");
   EXPECT_TRUE(h.ui().Option3->isChecked());
+}
+
+TEST(Form1Window, ClosingTheWindowEndsTheProgramEvenWithAnotherWindowOpen) {
+  Form1Harness h;
+  ASSERT_TRUE(h.load());
+  h.window->show();
+  QWidget other;  // a second window of the program, as the slide viewer is
+  other.show();
+  QTimer::singleShot(0, h.window.get(), [&] { h.window->close(); });
+  bool gaveUp = false;
+  QTimer::singleShot(5000, [&] {
+    gaveUp = true;
+    QCoreApplication::exit(1);
+  });
+  EXPECT_EQ(QApplication::exec(), 0);
+  EXPECT_FALSE(gaveUp);
+  EXPECT_FALSE(other.isVisible());  // every other window goes with it
 }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QTest>
 
 #include "app/Failure.h"
 #include "results/ResultsModel.h"
@@ -62,6 +63,10 @@ TEST(ResultsModel, ViewsHearOfAppendedRowsInBatchesWhileCountSeesThemAtOnce) {
   ASSERT_EQ(inserted.count(), 1);
   EXPECT_EQ(inserted[0][1].toInt(), 0);
   EXPECT_EQ(inserted[0][2].toInt(), 999);
+
+  // Rows that follow soon after reach the views a moment later, by themselves.
+  model.append("/d/a.pptx", 1001, "later");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return model.rowCount() == 1001; }, 5000));
 
   model.append("/d/a.pptx", 1, "more");
   model.clear();

@@ -17,6 +17,7 @@
 #include "app/gui/AppIcon.h"
 #include "app/gui/Twips.h"
 #include "chrome/gui/SkinFramework.h"
+#include "files/SampleFiles.h"
 #include "search/HostChecks.h"
 #include "ui_Form1.h"
 
@@ -60,6 +61,11 @@ Form1::Form1(Form1Services services, QWidget* parent)
   }
   for (QTreeView* list : {m_ui->ListView1, m_ui->ListView2})
     list->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  // Every control keeps the window's font as its own: when the window's style
+  // sheet is set again (the skin), Qt gives controls that merely inherit a font
+  // the application's font instead.
+  for (QWidget* control : findChildren<QWidget*>())
+    if (!control->testAttribute(Qt::WA_SetFont)) control->setFont(control->font());
   scaleDesignToScreen();
   setUpOptions();
   setUpChrome();
@@ -122,10 +128,7 @@ bool Form1::Form_Load() {
       m_services.openUrl(QUrl(QString::fromUtf8(BuildConfig::homePage)));
   });
   if (trap.test(108, [&] { return settings.read(SettingsKey::Snapshot, QString()).isEmpty(); }))
-    trap.run(108, [&] {
-      // SAMPLE RECORD CALL SITE: RecordSampleFiles (src/files/) is called here once the
-      // presentation list's sample files have landed.
-    });
+    trap.run(108, [&] { RecordSampleFiles(settings, m_services.programFolder); });
 
   trap.run(126, [&] { setWindowTitle(QString::fromUtf8(BuildConfig::productTitle)); });
   trap.run(126, [&] { setWindowIcon(appIcon()); });

@@ -1,8 +1,5 @@
 #pragma once
 
-#include "files/ListReorder.h"
-#include "files/PresentationListModel.h"
-
 #include <QPoint>
 #include <QPointF>
 #include <QCursor>
@@ -12,6 +9,9 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+
+#include "files/ListReorder.h"
+#include "files/PresentationListModel.h"
 
 namespace Ui {
 class Form1;

@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
-#include <optional>
 
 #include "app/gui/Form1.h"
 #include "chrome/MousePointer.h"
@@ -14,24 +13,30 @@ namespace {
 // The skin engine's option bit switched on with a skin.
 constexpr int skinOptionBit = 1;
 
+// The rules below name the window's own controls (on the window or in one of
+// its frames): the dialogs the window owns are its children too and keep
+// their own look.
+QString ownControls(const QString& kind) {
+  return QStringLiteral("Form1 > %1, Form1 > QGroupBox > %1").arg(kind);
+}
+
 // Frames as designed: a thin border with the caption standing on its top line.
 QString framesSheet() {
   return QStringLiteral(
-      "QGroupBox { border: 1px solid palette(mid); margin-top: 7px; }\n"
-      "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 6px; padding: 0px "
-      "2px; }\n");
+      "Form1 > QGroupBox { border: 1px solid palette(mid); margin-top: 7px; }\n"
+      "Form1 > QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 6px;"
+      " padding: 0px 2px; }\n");
 }
 
-// The colour of the frames, the option buttons (and any check box or label)
-// and, when given, of the window itself. Kept in the window's style sheet so a
-// skin loaded later can still restyle them.
-QString coloursSheet(const QColor& controls, std::optional<QColor> window) {
-  QString sheet =
-      QStringLiteral(
-          "QGroupBox, QGroupBox::title, QRadioButton, QCheckBox, QLabel { background-color: %1; }\n")
-          .arg(controls.name());
-  if (window) sheet += QStringLiteral("QWidget#Form1 { background-color: %1; }\n").arg(window->name());
-  return sheet;
+// The colour of the frames and option buttons (and of any check box or label).
+// Kept in the window's style sheet, so a skin applied later can still restyle them.
+QString coloursSheet(const QColor& controls) {
+  const QStringList selectors = {
+      ownControls(QStringLiteral("QGroupBox")), QStringLiteral("Form1 > QGroupBox::title"),
+      ownControls(QStringLiteral("QRadioButton")), ownControls(QStringLiteral("QCheckBox")),
+      ownControls(QStringLiteral("QLabel"))};
+  return QStringLiteral("%1 { background-color: %2; }\n")
+      .arg(selectors.join(QLatin1String(", ")), controls.name());
 }
 }  // namespace
 
@@ -55,7 +60,7 @@ void Form1::setUpChrome() {
 }
 
 void Form1::paintDesignColours() {
-  setStyleSheet(framesSheet() + coloursSheet(Qt::white, std::nullopt));
+  setStyleSheet(framesSheet() + coloursSheet(Qt::white));
 }
 
 bool Form1::filterChromeEvent(QObject* watched, QEvent* event) {
@@ -64,8 +69,12 @@ bool Form1::filterChromeEvent(QObject* watched, QEvent* event) {
     PushButton7_MouseMove();
   } else if (auto* button = qobject_cast<QPushButton*>(watched); button && isAncestorOf(button)) {
     buttonHover();
-  } else if (watched == this || watched == m_ui->Frame1 || watched == m_ui->Frame2 ||
-             watched == m_ui->ListView2 || watched == m_ui->ListView2->viewport() ||
+  } else if (watched == this || watched == m_ui->Frame1 || watched == m_ui->Frame2) {
+    // Qt hands a move that a control leaves unhandled on to the frame or window
+    // behind it; only a move over the background itself is a hover of the surface.
+    const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+    if (!static_cast<QWidget*>(watched)->childAt(at)) surfaceHover();
+  } else if (watched == m_ui->ListView2 || watched == m_ui->ListView2->viewport() ||
              watched == m_ui->ListView2->header()->viewport()) {
     surfaceHover();
   }
@@ -120,7 +129,12 @@ void Form1::applySkinIfPresent() {
   if (!SkinFile::isPresent(skinFile)) return;
   // The window, its frames and option buttons take the button-face colour.
   const QColor face = QApplication::palette().color(QPalette::Button);
-  setStyleSheet(framesSheet() + coloursSheet(face, face));
+  // The window's own colour goes through its palette: a style rule on the
+  // window itself would take the window's designed font from its controls.
+  QPalette colours = palette();
+  colours.setColor(QPalette::Window, face);
+  setPalette(colours);
+  setStyleSheet(framesSheet() + coloursSheet(face));
   m_skin->loadSkin(skinFile, QString());
   m_skin->setOptions(m_skin->options() | skinOptionBit);
   m_skin->setAutoApplyNewWindows(true);

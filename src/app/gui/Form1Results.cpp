@@ -3,6 +3,7 @@
 
 #include "app/Prompts.h"
 #include "app/gui/Form1.h"
+#include "app/gui/Twips.h"
 #include "results/ResultsCommands.h"
 #include "results/ResultsModel.h"
 #include "results/gui/QtClipboard.h"
@@ -11,15 +12,6 @@
 #include "ui_Form1.h"
 
 namespace {
-// Lengths in the window's design are in twips: 15 to a pixel at 96 dpi.
-constexpr int twipsPerPixel = 15;
-constexpr double designDpi = 96.0;
-
-int pixelsOf(int twips, const QWidget& widget) {
-  return static_cast<int>(twips / static_cast<double>(twipsPerPixel) * widget.logicalDpiX() / designDpi +
-                          0.5);
-}
-
 // Deletes a top-level window together with the object it is parented to, while
 // leaving the window free to sit behind or beside that one.
 class WindowKeeper : public QObject {
@@ -46,7 +38,7 @@ void Form1::setUpResults() {
   list->setWordWrap(false);
   list->header()->setStretchLastSection(false);
   for (int c = 0; c < ResultsModel::ColumnCount; ++c)
-    list->setColumnWidth(c, pixelsOf(ResultsModel::headerWidthTwips(c), *list));
+    list->setColumnWidth(c, twipsToPixels(*list, ResultsModel::headerWidthTwips(c)));
 
   m_viewer = new SlideViewer(m_services.openUrl);
   new WindowKeeper(m_viewer, this);

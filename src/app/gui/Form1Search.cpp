@@ -28,14 +28,11 @@ class Form1SearchWindow : public SearchRunWindow {
   void setMousePointer(int pointer) override { m_form.setMousePointer(pointer); }
   void setProgressValue(int value) override { m_ui.ProgressBar1->setValue(value); }
   void setProgressText(const QString& text) override { m_ui.ProgressBar1->setFormat(progressFormatOf(text)); }
-  int fileCount() override {
-    const QAbstractItemModel* files = m_ui.ListView1->model();
-    return files ? files->rowCount() : 0;
-  }
+  int fileCount() override { return m_form.presentationList().count(); }
   QString file(int i) override {
-    const QAbstractItemModel* files = m_ui.ListView1->model();
-    if (!files || i < 1 || i > files->rowCount()) throw Failure(QStringLiteral("Index out of bounds"));
-    return files->index(i - 1, 0).data(Qt::DisplayRole).toString();
+    const PresentationListModel& files = m_form.presentationList();
+    if (i < 1 || i > files.count()) throw Failure(QStringLiteral("Index out of bounds"));
+    return files.text(i - 1);
   }
   bool searchForThis() override { return m_ui.Option3->isChecked(); }
   bool searchForMultiple() override { return m_ui.Option4->isChecked(); }

@@ -11,13 +11,25 @@ Prompts::Answer QtPrompts::message(const QString& text, const QString& title, Bu
   // A lone CR ends a line in the reports; Qt's label breaks only on LF.
   QString shown = text;
   shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  // Descriptions and paths are shown as written, never read as markup.
+  box.setTextFormat(Qt::PlainText);
   box.setText(shown);
   switch (icon) {
-    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case Icon::Information: box.setIcon(QMessageBox::Information); break;
-    case Icon::Question: box.setIcon(QMessageBox::Question); break;
-    case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
+    case Icon::None:
+      box.setIcon(QMessageBox::NoIcon);
+      break;
+    case Icon::Warning:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case Icon::Information:
+      box.setIcon(QMessageBox::Information);
+      break;
+    case Icon::Question:
+      box.setIcon(QMessageBox::Question);
+      break;
+    case Icon::Critical:
+      box.setIcon(QMessageBox::Critical);
+      break;
   }
   if (buttons == Buttons::YesNo) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
@@ -60,6 +72,7 @@ QString QtPrompts::saveFile(const QString& title, const QString& filter) {
 }
 
 QString QtPrompts::browseForFolder(const QString& prompt, const QString& initialFolder) {
-  const QString start = (!initialFolder.isEmpty() && QDir(initialFolder).exists()) ? initialFolder : QString();
+  const QString start =
+      (!initialFolder.isEmpty() && QDir(initialFolder).exists()) ? initialFolder : QString();
   return QFileDialog::getExistingDirectory(m_owner, prompt, start, QFileDialog::ShowDirsOnly);
 }

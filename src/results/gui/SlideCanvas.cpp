@@ -12,8 +12,6 @@
 #include "search/host/TextFind.h"
 
 namespace {
-// Space around the page inside the widget, in pixels.
-constexpr double pageMargin = 18;
 // Text inset inside a shape's box, in EMU (0.1 inch left and right, 0.05 inch
 // top and bottom: what presentation files use unless they say otherwise).
 constexpr double insetX = 91440, insetY = 45720;
@@ -166,7 +164,8 @@ void SlideCanvas::layOut() const {
       (m_deck && m_deck->slideWidth > 0) ? static_cast<double>(m_deck->slideWidth) : 9144000.0;
   const double slideH =
       (m_deck && m_deck->slideHeight > 0) ? static_cast<double>(m_deck->slideHeight) : 6858000.0;
-  const QRectF room = QRectF(rect()).adjusted(pageMargin, pageMargin, -pageMargin, -pageMargin);
+  const double m = pageMargin;
+  const QRectF room = QRectF(rect()).adjusted(m, m, -m, -m);
   const double scale = std::max(1e-9, std::min(room.width() / slideW, room.height() / slideH));
   const QSizeF pageSize(slideW * scale, slideH * scale);
   m_page = QRectF(room.center() - QPointF(pageSize.width() / 2, pageSize.height() / 2), pageSize);

@@ -16,6 +16,9 @@ class QTextDocument;
 // position stacked in order, and every occurrence of the term highlighted.
 class SlideCanvas : public QWidget {
  public:
+  // Space around the page inside the canvas, in pixels.
+  static constexpr int pageMargin = 18;
+
   explicit SlideCanvas(QWidget* parent = nullptr);
   ~SlideCanvas() override;
 

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -15,6 +16,8 @@ namespace {
 // The viewer's first size: a 4:3 slide of comfortable reading size plus the bar.
 constexpr int initialWidth = 960;
 constexpr int initialHeight = 780;
+// The most of the screen the viewer takes when it first opens.
+constexpr double screenShare = 0.9;
 // Above and below the buttons of the bar.
 constexpr int barTop = 6, barBottom = 8, barMargins = barTop + barBottom;
 }  // namespace
@@ -90,12 +93,8 @@ void SlideViewer::show(const QString& path, const Deck& deck, int slide) {
   m_slide = 0;
   goToSlide(slide);
   if (!m_sized) {
-    // The first time, a window that fits the slide's shape.
     m_sized = true;
-    const double aspect = static_cast<double>(m_deck->slideHeight) /
-                          static_cast<double>(std::max<qint64>(1, m_deck->slideWidth));
-    const int barHeight = m_open->sizeHint().height() + barMargins;
-    resize(initialWidth, std::clamp(static_cast<int>(initialWidth * aspect) + barHeight, 360, initialHeight));
+    fitWindowToSlide();
   }
   QWidget::show();
   if (isMinimized()) showNormal();
@@ -106,6 +105,25 @@ void SlideViewer::show(const QString& path, const Deck& deck, int slide) {
 
 void SlideViewer::close() {
   QWidget::close();
+}
+
+void SlideViewer::fitWindowToSlide() {
+  // A window of the slide's shape, as wide as planned unless the screen is smaller.
+  const double aspect =
+      m_deck->slideWidth > 0 && m_deck->slideHeight > 0
+          ? static_cast<double>(m_deck->slideHeight) / static_cast<double>(m_deck->slideWidth)
+          : 0.75;
+  const int barHeight = m_open->sizeHint().height() + barMargins;
+  const int around = 2 * SlideCanvas::pageMargin;
+  QSize room(initialWidth, initialHeight);
+  if (const QScreen* where = screen()) room = room.boundedTo(where->availableGeometry().size() * screenShare);
+  int width = room.width();
+  int height = static_cast<int>((width - around) * aspect) + around + barHeight;
+  if (height > room.height()) {
+    height = room.height();
+    width = static_cast<int>((height - barHeight - around) / aspect) + around;
+  }
+  resize(std::max(width, minimumSizeHint().width()), std::max(height, minimumSizeHint().height()));
 }
 
 int SlideViewer::slideCount() const {

@@ -50,6 +50,7 @@ class SlideViewer : public QWidget, public SlideShower {
   // True when the key moved, closed or was otherwise handled.
   bool handleKey(int key);
   void refresh();
+  void fitWindowToSlide();
 
   OpenUrl m_openUrl;
   QString m_path;

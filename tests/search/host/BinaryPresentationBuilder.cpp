@@ -142,6 +142,21 @@ class Writer {
       switch (s.kind) {
         case DescribedShape::TextBox: {
           const QString text = s.paragraphs.join(QChar(0x0D));
+          if (m_options.wordArt) {
+            QByteArray data;
+            for (QChar c : text) put16(data, c.unicode() == 0x0D ? u'\n' : c.unicode());
+            put16(data, 0);
+            QByteArray opt;
+            put16(opt, 0x0085), put32(opt, 2);                     // a simple property first
+            put16(opt, 0x80C0), put32(opt, quint32(data.size()));  // the text, complex
+            put16(opt, 0x80C5), put32(opt, 4);                     // font name, complex
+            opt += data + QByteArray("A\0\0\0", 4);
+            shapes += pptRecord(
+                0xF004,
+                fsp(136, spid++, fspHaveAnchor | fspHaveSpt) + pptRecord(0xF00B, opt, 3) + anchor(s.box), 0,
+                true);
+            break;
+          }
           QByteArray textbox;
           if (m_options.textInSlideList) {
             listTexts += textRecords(text, m_options.byteText);

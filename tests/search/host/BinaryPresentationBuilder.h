@@ -14,6 +14,8 @@ struct BinaryPresentationOptions {
   // Text boxes keep their text in the slide list and refer to it by index, as
   // title and body placeholders do; otherwise each shape holds its own text.
   bool textInSlideList = false;
+  // Text boxes written as WordArt: the text among the drawing properties.
+  bool wordArt = false;
   // 8-bit text records where the text allows it.
   bool byteText = false;
   // An earlier save: the file then holds this deck first and the described

@@ -11,6 +11,7 @@
 #include "OdfPresentationBuilder.h"
 #include "app/Failure.h"
 #include "search/host/BuiltInHost.h"
+#include "search/host/ooxml/PresentationWriter.h"
 
 namespace {
 
@@ -99,8 +100,9 @@ TEST_P(HostBehaviourSuite, ShapesWithoutTextAndEmptyFrames) {
   // Tables and groups carry no text frame of their own; their members are not searched.
   EXPECT_FALSE(host.hasTextFrame(1, 4));
   EXPECT_FALSE(host.hasTextFrame(1, 5));
-  EXPECT_FALSE(host.find(1, 4, QStringLiteral("cell"), false, 0));
-  EXPECT_FALSE(host.find(1, 5, QStringLiteral("member"), false, 0));
+  // Find belongs to the text range, which they do not have.
+  EXPECT_THROW(host.find(1, 4, QStringLiteral("cell"), false, 0), Failure);
+  EXPECT_THROW(host.find(1, 5, QStringLiteral("member"), false, 0), Failure);
 }
 
 TEST_P(HostBehaviourSuite, DeckWithoutSlidesAndSlideWithoutShapes) {
@@ -148,15 +150,56 @@ TEST_P(HostBehaviourSuite, FindWalksOccurrencesAfterPosition) {
   EXPECT_THROW(host.find(2, 1, QStringLiteral("a"), false, 0), Failure);
 }
 
+// The described deck through the project's .pptx writer.
+QByteArray buildPptx(const DeckDescription& d) {
+  PresentationWriter::Description description;
+  for (const DescribedSlide& slide : d.slides) {
+    PresentationWriter::Slide out;
+    for (const DescribedShape& s : slide.shapes) {
+      PresentationWriter::Item item;
+      switch (s.kind) {
+        case DescribedShape::TextBox:
+          item = PresentationWriter::Item::textBox(s.paragraphs.join(QChar(0x0D)), s.box);
+          break;
+        case DescribedShape::Picture:
+          item = PresentationWriter::Item::picture();
+          item.box = s.box;
+          break;
+        case DescribedShape::Table:
+          item = PresentationWriter::Item::table(
+              {std::vector<QString>(s.paragraphs.begin(), s.paragraphs.end())});
+          break;
+        case DescribedShape::Group: {
+          std::vector<PresentationWriter::Item> members;
+          for (const QString& p : s.paragraphs)
+            members.push_back(PresentationWriter::Item::textBox(p, s.box));
+          item = PresentationWriter::Item::group(std::move(members));
+          break;
+        }
+      }
+      out.items.push_back(std::move(item));
+    }
+    description.slides.push_back(std::move(out));
+  }
+  return PresentationWriter::write(description);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Readers, HostBehaviourSuite,
     ::testing::Values(
+        HostFormat{"pptx", "pptx", buildPptx},
         HostFormat{"ppt", "ppt", [](const DeckDescription& d) { return buildBinaryPresentation(d); }},
         HostFormat{"pptSlideListText", "ppt",
                    [](const DeckDescription& d) {
                      BinaryPresentationOptions o;
                      o.textInSlideList = true;
                      o.byteText = true;
+                     return buildBinaryPresentation(d, o);
+                   }},
+        HostFormat{"pptWordArt", "ppt",
+                   [](const DeckDescription& d) {
+                     BinaryPresentationOptions o;
+                     o.wordArt = true;
                      return buildBinaryPresentation(d, o);
                    }},
         HostFormat{"odp", "odp", [](const DeckDescription& d) { return buildOdfPresentation(d); }}),

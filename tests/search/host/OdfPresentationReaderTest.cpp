@@ -41,6 +41,17 @@ TEST(OdfPresentationReader, WhiteSpaceCollapsesAndSpecialElementsExpand) {
   EXPECT_EQ(deck.slides[0].shapes[0].text, QStringLiteral("lead a b   c\td\ve link \r kept"));
 }
 
+TEST(OdfPresentationReader, SpacesAfterTabsStayAndPageNumbersShowTheSlide) {
+  const QByteArray frame = textFrame(
+      "<text:p><text:tab/> <text:s text:c=\"2\"/>Page <text:page-number>&lt;number&gt;</text:page-number> "
+      "</text:p>");
+  const Deck deck = readPresentationBytes(odfPackage(
+      odfContentDocument("<draw:page>" + frame + "</draw:page><draw:page>" + frame + "</draw:page>")));
+  ASSERT_EQ(deck.slides.size(), 2u);
+  EXPECT_EQ(deck.slides[0].shapes[0].text, QStringLiteral("\t   Page 1 "));
+  EXPECT_EQ(deck.slides[1].shapes[0].text, QStringLiteral("\t   Page 2 "));
+}
+
 TEST(OdfPresentationReader, HeadingsListsAndNestedListsAreParagraphs) {
   const Deck deck = readPage(textFrame(
       "<text:h>Heading</text:h><text:list><text:list-item><text:p>one</text:p>"

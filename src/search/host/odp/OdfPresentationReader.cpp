@@ -142,6 +142,7 @@ class OdfParser {
     for (const pugi::xml_node& page : presentation.children()) {
       if (!is(page, m_n.draw, "page")) continue;
       if (!sized && styles) sized = readPageSize(page, *styles, deck);
+      ++m_pageNumber;
       Slide slide;
       for (const pugi::xml_node& child : page.children())
         if (auto shape = readShape(child)) slide.shapes.push_back(std::move(*shape));
@@ -279,9 +280,8 @@ class OdfParser {
       if (is(child, m_n.text, "p") || is(child, m_n.text, "h")) {
         if (!first) out += QChar(0x0D);
         first = false;
-        Paragraph paragraph{out, out.size()};
+        Paragraph paragraph{out};
         paragraphText(child, depth + 1, paragraph);
-        paragraph.finish();
         account(out);
       } else if (!isShapeElement(child) && !is(child, m_n.office, "annotation") &&
                  !is(child, m_n.presentation, "notes")) {
@@ -290,20 +290,18 @@ class OdfParser {
     }
   }
 
-  // Collapses white space the way paragraph content asks: runs of spaces,
-  // tabs and line ends count as one space, none at the start or the end.
+  // Collapses white space the way paragraph content asks: a run of spaces,
+  // tabs and line ends counts as one space, none at the start. A single space
+  // at the end stays, as LibreOffice (which writes it so) reads it.
   struct Paragraph {
     QString& out;
-    qsizetype start;
-    bool afterSpace = true;    // at the start, or after a space
-    qsizetype collapsed = -1;  // where the last collapsed space went
+    bool afterSpace = true;  // at the start, or after a space
 
     void literal(const char* utf8) {
       const QString s = QString::fromUtf8(utf8);
       for (QChar c : s) {
         if (c == u' ' || c == u'\t' || c == u'\r' || c == u'\n') {
           if (afterSpace) continue;
-          collapsed = out.size();
           out += u' ';
           afterSpace = true;
         } else {
@@ -315,9 +313,6 @@ class OdfParser {
     void exact(const QString& s, bool endsInSpace) {
       out += s;
       afterSpace = endsInSpace;
-    }
-    void finish() {
-      if (collapsed >= start && collapsed == out.size() - 1) out.chop(1);
     }
   };
 
@@ -332,9 +327,12 @@ class OdfParser {
         const int count = std::clamp(child.attribute((m_n.text + "c").c_str()).as_int(1), 1, maxSpaceRun);
         p.exact(QString(count, u' '), true);
       } else if (is(child, m_n.text, "tab")) {
-        p.exact(QStringLiteral("\t"), true);
+        p.exact(QStringLiteral("\t"), false);  // LibreOffice writes a space after a tab as is
       } else if (is(child, m_n.text, "line-break")) {
-        p.exact(QStringLiteral("\v"), true);
+        p.exact(QStringLiteral("\v"), false);
+      } else if (is(child, m_n.text, "page-number")) {
+        // The stored content is a stand-in; the field shows the slide's number.
+        p.exact(QString::number(m_pageNumber), false);
       } else if (is(child, m_n.text, "note") || is(child, m_n.text, "ruby-text") ||
                  is(child, m_n.office, "annotation") || isShapeElement(child) || is(child, m_n.draw, "a")) {
         continue;  // not part of the paragraph's own text
@@ -350,6 +348,7 @@ class OdfParser {
   }
 
   const Names& m_n;
+  int m_pageNumber = 0;
 };
 
 pugi::xml_document parseXml(const QByteArray& bytes) {

@@ -51,22 +51,28 @@ enum RecordType : quint16 {
   rtOfficeArtDgContainer = 0xF002,
   rtOfficeArtSpgrContainer = 0xF003,
   rtOfficeArtSpContainer = 0xF004,
+  rtOfficeArtFOPT = 0xF00B,
   rtOfficeArtClientTextbox = 0xF00D,
   rtOfficeArtClientAnchor = 0xF010,
 };
 
 constexpr quint32 headerTokenEncrypted = 0xF3D1C4DF;
+// The drawing property that holds the text of a WordArt shape.
+constexpr quint16 propGeometryTextUnicode = 0x00C0;
 constexpr int recordHeaderSize = 8;
 constexpr int userEditAtomMinSize = 0x1C;
 constexpr int userEditAtomEncryptedSize = 0x20;
 // Master units (576 per inch) to EMU (914400 per inch).
 constexpr qint64 emuPerInch = 914400, masterUnitsPerInch = 576;
 
-// Limits against hostile files. Real decks have a few thousand records and a
-// few dozen saves; these bounds are far above that and keep a crafted file
-// (slides sharing one huge drawing, edit chains that loop) from running long.
+// Limits against hostile files. Even large real decks read well under a
+// million record headers and have a few dozen saves; these bounds are far
+// above that and keep a crafted file (slides sharing one huge drawing, edit
+// chains that loop, directories naming millions of objects) from running long
+// or filling memory.
 constexpr int maxRecordsPerFile = 1 << 22;  // about 4 million record headers read
 constexpr int maxUserEdits = 1 << 14;       // incremental saves followed back
+constexpr int maxPersistObjects = 1 << 20;  // objects a deck's directories may name (real decks: thousands)
 // The nesting this reader descends into is fixed (document > list, slide >
 // drawing > group > shape > text box); it never follows containers deeper.
 
@@ -276,6 +282,29 @@ std::optional<ShapeBox> anchorBox(const Record& anchor) {
   return ShapeBox{toEmu(left), toEmu(top), toEmu(right - left), toEmu(bottom - top)};
 }
 
+// The text of a WordArt shape, kept among its drawing properties: a table of
+// 6-byte entries (id, value), then the data of the complex ones in order.
+std::optional<QString> wordArtText(const Record& opt) {
+  const qsizetype count = opt.instance;
+  const QByteArrayView b = opt.body;
+  if (count * 6 > b.size()) return std::nullopt;
+  qsizetype data = count * 6;
+  for (qsizetype k = 0; k < count; ++k) {
+    const quint16 id = u16(b, 6 * k);
+    const quint32 value = u32(b, 6 * k + 2);
+    if (!(id & 0x8000)) continue;  // not complex: no data after the table
+    if (value > quint32(b.size() - data)) return std::nullopt;
+    if ((id & 0x3FFF) == propGeometryTextUnicode) {
+      QString text = textOf(Record{rtTextCharsAtom, 0, b.sliced(data, value)});
+      if (const qsizetype nul = text.indexOf(QChar(0)); nul >= 0) text.truncate(nul);
+      text.replace(QStringLiteral("\r\n"), QStringLiteral("\r")).replace(u'\n', u'\r');
+      return text;
+    }
+    data += value;
+  }
+  return std::nullopt;
+}
+
 class BinaryPresentationParser {
  public:
   explicit BinaryPresentationParser(QByteArrayView stream) : m_records(stream) {}
@@ -398,8 +427,10 @@ class BinaryPresentationParser {
       const quint32 firstId = head & 0xFFFFF;
       const quint32 count = head >> 20;
       at += 4;
-      for (quint32 k = 0; k < count && at + 4 <= b.size(); ++k, at += 4)
+      for (quint32 k = 0; k < count && at + 4 <= b.size(); ++k, at += 4) {
+        if (m_persist.size() >= maxPersistObjects) return;
         if (!m_persist.contains(firstId + k)) m_persist.insert(firstId + k, u32(b, at));
+      }
     }
   }
 
@@ -432,7 +463,10 @@ class BinaryPresentationParser {
                   const FieldValues& fields) {
     Shape shape;
     m_records.forEachChild(sp.body, [&](const Record& r) {
-      if (r.type == rtOfficeArtClientAnchor) {
+      if (r.type == rtOfficeArtFOPT && !shape.hasTextFrame) {
+        // WordArt: searchable like any text shape, as its text is what the slide shows.
+        if (auto text = wordArtText(r)) shape.hasTextFrame = true, shape.text = *text;
+      } else if (r.type == rtOfficeArtClientAnchor) {
         if (auto box = anchorBox(r)) shape.hasBox = true, shape.box = *box;
       } else if (r.type == rtOfficeArtClientTextbox) {
         readTextbox(r, placeholderTexts, fields, shape);

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <QUrl>
+
+#include "app/gui/Form1.h"
+#include "results/ResultsModel.h"
+#include "results/gui/SlideViewer.h"
+#include "support/FakeHost.h"
+#include "support/FakePrompts.h"
+#include "support/TempSettings.h"
+
+namespace {
+// The window after a search of two decks for "path": three rows.
+struct SearchedWindow : ::testing::Test {
+  FakePrompts prompts;
+  TempSettings settings;
+  FakeHostFactory hosts;
+  Form1 form{Form1Services{prompts, *settings, hosts, QString(), [] { return 1; },
+                           [](const QUrl&) { return true; }}};
+
+  void SetUp() override {
+    hosts.script->decks["/decks/Intro.pptx"] =
+        deckOf({{QStringLiteral("Training path")}, {}, {QStringLiteral("A path\rand another path")}});
+    hosts.script->decks["/decks/More decks/Review.pptx"] = deckOf({{QStringLiteral("no hit")}});
+    form.presentationList().append("/decks/Intro.pptx");
+    form.presentationList().append("/decks/More decks/Review.pptx");
+    control<QLineEdit>("Text1")->setText("path");
+    form.resize(1064, 415);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::mouseClick(control<QPushButton>("PushButton7"), Qt::LeftButton);
+    form.resultsModel().flush();  // rows reach the view in timed batches
+    ASSERT_EQ(list()->model()->rowCount(), 3);
+    prompts.calls.clear();
+    hosts.script->log.clear();
+  }
+
+  // A control of the window by its designed name.
+  template <typename T>
+  T* control(const char* name) {
+    T* found = form.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+  QTreeView* list() { return control<QTreeView>("ListView2"); }
+  QPoint rowPoint(int row, int column = 1) {
+    return list()->visualRect(list()->model()->index(row, column)).center();
+  }
+  void clickRow(int row) { QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, rowPoint(row)); }
+  void tickRow(int row) {
+    // Where the view draws the row's check box.
+    const QModelIndex index = list()->model()->index(row, 0);
+    QStyleOptionViewItem option;
+    option.initFrom(list());
+    option.rect = list()->visualRect(index);
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box = list()->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list());
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, box.center());
+  }
+};
+}  // namespace
+
+TEST_F(SearchedWindow, ResultsListHasItsColumnsAndShowsEachRowOnOneLine) {
+  // 3000, 1000 and 3000 twips: 200, 67 and 200 pixels at 96 dpi.
+  const int twips[] = {3000, 1000, 3000};
+  for (int c = 0; c < 3; ++c)
+    EXPECT_EQ(list()->columnWidth(c), qRound(twips[c] / 15.0 * list()->logicalDpiX() / 96.0)) << c;
+  EXPECT_EQ(list()->model()->headerData(2, Qt::Horizontal).toString(), "Found Text");
+  EXPECT_EQ(list()->model()->index(1, 2).data().toString(), QStringLiteral("A path\u00B6and another path"));
+  EXPECT_EQ(form.resultsModel().cell(1, 2), "A path\rand another path");
+  EXPECT_EQ(list()->toolTip(), "Move | line to right and out of window to reveal full names.");
+}
+
+TEST_F(SearchedWindow, SaveWritesTheRowsByteForByte) {
+  QTemporaryDir dir;
+  const QString file = dir.filePath("hits.txt");
+  prompts.saveFileAnswers = {file};
+  QTest::mouseClick(control<QPushButton>("PushButton5"), Qt::LeftButton);
+  QFile saved(file);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(saved.readAll(),
+            "File\tSlide #\tFound Text\t\r\n"
+            "/decks/Intro.pptx\t1\tTraining path\t\r\n"
+            "/decks/Intro.pptx\t3\tA path\rand another path\t\r\n"
+            "/decks/Intro.pptx\t3\tA path\rand another path\t\r\n");
+  EXPECT_EQ(form.mousePointer(), 0);
+  EXPECT_TRUE(prompts.errorReports().isEmpty());
+}
+
+TEST_F(SearchedWindow, CopyPutsTheTwoTickedRowsOnTheClipboard) {
+  QGuiApplication::clipboard()->setText("before");
+  tickRow(0);
+  tickRow(2);
+  ASSERT_TRUE(form.resultsModel().isChecked(0));
+  ASSERT_FALSE(form.resultsModel().isChecked(1));
+  ASSERT_TRUE(form.resultsModel().isChecked(2));
+  QTest::mouseClick(control<QPushButton>("PushButton10"), Qt::LeftButton);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(),
+            "/decks/Intro.pptx\t1\tTraining path\r\n/decks/Intro.pptx\t3\tA path\rand another path\r\n");
+  ASSERT_EQ(prompts.messages().size(), 1);
+  EXPECT_TRUE(prompts.messages()[0].startsWith("Results have been copied to the clipboard."));
+
+  QTest::mouseClick(control<QPushButton>("PushButton8"), Qt::LeftButton);
+  EXPECT_EQ(form.resultsModel().count(), 0);
+  EXPECT_EQ(list()->model()->rowCount(), 0);
+}
+
+TEST_F(SearchedWindow, OpenSelectedGoesToTheRowsSlide) {
+  QTest::mouseClick(control<QPushButton>("PushButton2"), Qt::LeftButton);
+  EXPECT_EQ(prompts.errorReports().size(), 3) << "no row selected: 106, 108 and 110";
+
+  prompts.calls.clear();
+  hosts.script->log.clear();
+  clickRow(2);
+  ASSERT_EQ(form.resultsModel().selectedRow(), 2);
+  QTest::mouseClick(control<QPushButton>("PushButton2"), Qt::LeftButton);
+  EXPECT_EQ(hosts.script->log,
+            QStringList({"create", "attach", "setVisible:true", "open:/decks/Intro.pptx", "selectSlide:3"}));
+  EXPECT_TRUE(prompts.calls.empty());
+}

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeView>
+#include <QUrl>
+
+#include "app/Yield.h"
+#include "app/gui/Form1.h"
+#include "results/ResultsModel.h"
+#include "results/gui/SlideViewer.h"
+#include "search/host/BuiltInHost.h"
+#include "support/FakeHost.h"
+#include "support/FakePrompts.h"
+#include "support/TempSettings.h"
+
+namespace {
+// The window with scripted prompts and host, and the presentation list filled directly.
+template <typename Hosts>
+struct Window {
+  FakePrompts prompts;
+  TempSettings settings;
+  Hosts hosts;
+  Form1 form{Form1Services{prompts, *settings, hosts, QString(), [] { return 1; },
+                           [](const QUrl&) { return true; }}};
+
+  // A control of the window by its designed name.
+  template <typename T>
+  T* control(const char* name) {
+    T* found = form.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+  void addFiles(const QStringList& paths) {
+    for (const QString& path : paths) form.presentationList().append(path);
+  }
+  void clickStart() { QTest::mouseClick(control<QPushButton>("PushButton7"), Qt::LeftButton); }
+  void useTermList(const QStringList& terms) {
+    control<QRadioButton>("Option3")->setChecked(false);
+    control<QRadioButton>("Option4")->setChecked(true);
+    control<QComboBox>("Combo1")->addItems(terms);
+  }
+  // "file|slide|text" of every row the view shows.
+  QStringList shownRows() {
+    form.resultsModel().flush();  // rows reach the view in timed batches
+    QAbstractItemModel* model = control<QTreeView>("ListView2")->model();
+    QStringList rows;
+    for (int r = 0; r < model->rowCount(); ++r)
+      rows << model->index(r, 0).data().toString() + "|" + model->index(r, 1).data().toString() + "|" +
+                  model->index(r, 2).data().toString();
+    return rows;
+  }
+};
+
+struct YieldHook {
+  explicit YieldHook(std::function<void(int)> at) {
+    setYieldHandler([this, at] {
+      ++count;
+      at(count);
+      QCoreApplication::processEvents();
+    });
+  }
+  ~YieldHook() { setYieldHandler({}); }
+  int count = 0;
+};
+
+using FakeWindow = Window<FakeHostFactory>;
+
+QStringList deckFiles(FakeHostFactory& hosts, int n) {
+  QStringList paths;
+  for (int i = 1; i <= n; ++i) {
+    const QString path = QStringLiteral("/decks/%1.pptx").arg(i);
+    hosts.script->decks[path] =
+        deckOf({{QStringLiteral("Training path %1").arg(i)}, {QStringLiteral("Other")}});
+    paths << path;
+  }
+  return paths;
+}
+}  // namespace
+
+TEST(Form1Search, ChecksTheInputWithItsMessages) {
+  FakeWindow w;
+  w.control<QLineEdit>("Text1")->setText("path");
+  w.clickStart();
+  EXPECT_EQ(w.prompts.messages(), QStringList({"No files added."}));
+
+  w.prompts.calls.clear();
+  w.addFiles(deckFiles(w.hosts, 1));
+  w.control<QLineEdit>("Text1")->setText("  ");
+  w.clickStart();
+  EXPECT_EQ(w.prompts.messages(), QStringList({"You forgot to input search text"}));
+  EXPECT_EQ(w.control<QPushButton>("PushButton7")->text(), "Start Searching");
+  EXPECT_EQ(w.control<QTreeView>("ListView2")->model()->columnCount(), 3);
+}
+
+TEST(Form1Search, RunListsRowsShowsProgressAndSaysDone) {
+  FakeWindow w;
+  w.addFiles(deckFiles(w.hosts, 3));
+  w.control<QLineEdit>("Text1")->setText("path");
+  QStringList during;
+  YieldHook hook([&](int) {
+    during << QStringLiteral("%1|%2|%3|%4")
+                  .arg(w.control<QPushButton>("PushButton7")->text())
+                  .arg(w.control<QProgressBar>("ProgressBar1")->value())
+                  .arg(w.control<QProgressBar>("ProgressBar1")->text())
+                  .arg(w.form.mousePointer());
+  });
+  w.clickStart();
+
+  EXPECT_EQ(during,
+            QStringList({"Stop Searching|33|Processing: 1.pptx|11", "Stop Searching|66|Processing: 2.pptx|11",
+                         "Stop Searching|100|Processing: 3.pptx|11"}));
+  EXPECT_EQ(w.shownRows(), QStringList({"/decks/1.pptx|1|Training path 1", "/decks/2.pptx|1|Training path 2",
+                                        "/decks/3.pptx|1|Training path 3"}));
+  EXPECT_EQ(w.prompts.messages(), QStringList({"Done."}));
+  EXPECT_EQ(w.control<QPushButton>("PushButton7")->text(), "Start Searching");
+  EXPECT_EQ(w.control<QProgressBar>("ProgressBar1")->value(), 0);
+  EXPECT_EQ(w.control<QProgressBar>("ProgressBar1")->text(), "Progress Bar");
+  EXPECT_EQ(w.form.mousePointer(), 0);
+}
+
+TEST(Form1Search, StopClickedMidwayKeepsTheRowsAndSaysNoDone) {
+  FakeWindow w;
+  w.addFiles(deckFiles(w.hosts, 5));
+  w.control<QLineEdit>("Text1")->setText("path");
+  YieldHook hook([&](int n) {
+    if (n == 4) w.clickStart();  // the button now reads "Stop Searching"
+  });
+  w.clickStart();
+
+  EXPECT_EQ(w.shownRows().size(), 3);
+  EXPECT_TRUE(w.prompts.messages().isEmpty());
+  EXPECT_EQ(w.control<QPushButton>("PushButton7")->text(), "Start Searching");
+  EXPECT_EQ(w.control<QProgressBar>("ProgressBar1")->text(), "Progress Bar");
+  EXPECT_EQ(w.form.mousePointer(), 0);
+}
+
+TEST(Form1Search, TermListModeSearchesEveryTermAndMatchCaseIsHonoured) {
+  FakeWindow w;
+  const QString path = "/decks/a.pptx";
+  w.hosts.script->decks[path] = deckOf({{QStringLiteral("beta alpha beta")}, {QStringLiteral("Alpha")}});
+  w.addFiles({path});
+  w.useTermList({"alpha", "beta"});
+  w.control<QRadioButton>("Option1")->setChecked(true);  // match case
+  w.clickStart();
+  const QString row = path + "|1|beta alpha beta";
+  EXPECT_EQ(w.shownRows(), QStringList({row, row, row}));
+  EXPECT_EQ(w.prompts.messages(), QStringList({"Done."}));
+}
+
+TEST(Form1Search, ProgressTextKeepsAPercentSignInTheFileName) {
+  FakeWindow w;
+  const QString path = "/decks/100%value 5%p.pptx";
+  w.hosts.script->decks[path] = deckOf({{QStringLiteral("x")}});
+  w.addFiles({path});
+  w.control<QLineEdit>("Text1")->setText("x");
+  QString shown;
+  YieldHook hook([&](int) { shown = w.control<QProgressBar>("ProgressBar1")->text(); });
+  w.clickStart();
+  EXPECT_EQ(shown.remove(QChar(0x2060)), "Processing: 100%value 5%p.pptx");
+}
+
+TEST(Form1Search, AnOpenSlideViewerBringsTheWarningAndTheRunClosesIt) {
+  Window<BuiltInHostFactory> w;
+  w.addFiles({"/no/such/deck.pptx"});
+  w.control<QLineEdit>("Text1")->setText("path");
+  w.form.resultsModel().append("/decks/kept.pptx", 2, "kept");
+  Deck deck = deckOf({{QStringLiteral("x")}});
+  w.form.slideViewer().show("/decks/kept.pptx", deck, 1);
+  ASSERT_TRUE(w.form.slideViewer().isShowing());
+
+  w.prompts.answers = {Prompts::Answer::No};
+  w.clickStart();
+  ASSERT_EQ(w.prompts.calls.size(), 1u);
+  EXPECT_TRUE(w.prompts.calls[0].text.startsWith("PowerPoint may be open."));
+  EXPECT_EQ(w.control<QPushButton>("PushButton7")->text(), "Start Searching");
+  EXPECT_EQ(w.form.resultsModel().count(), 1) << "No leaves the results";
+  EXPECT_TRUE(w.form.slideViewer().isShowing());
+
+  w.prompts.calls.clear();
+  w.prompts.answers = {Prompts::Answer::Yes};
+  w.clickStart();
+  EXPECT_FALSE(w.form.slideViewer().isShowing()) << "the search quits the host, which closes the viewer";
+  EXPECT_EQ(w.form.resultsModel().count(), 0);
+  EXPECT_EQ(w.prompts.messages().last(), "Done.");
+  EXPECT_FALSE(w.prompts.errorReports().isEmpty()) << "the missing file is reported";
+}
