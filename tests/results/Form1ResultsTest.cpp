@@ -18,7 +18,10 @@
 
 #include "app/gui/Form1.h"
 #include "results/ResultsModel.h"
+#include "results/gui/SlideCanvas.h"
 #include "results/gui/SlideViewer.h"
+#include "search/host/BuiltInHost.h"
+#include "search/host/ooxml/PresentationWriter.h"
 #include "support/FakeHost.h"
 #include "support/FakePrompts.h"
 #include "support/TempSettings.h"
@@ -131,4 +134,60 @@ TEST_F(SearchedWindow, OpenSelectedGoesToTheRowsSlide) {
   EXPECT_EQ(hosts.script->log,
             QStringList({"create", "attach", "setVisible:true", "open:/decks/Intro.pptx", "selectSlide:3"}));
   EXPECT_TRUE(prompts.calls.empty());
+}
+
+TEST(Form1OpenAtSlide, ShowsTheRowsSlideInTheViewerWithTheTermHighlighted) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("Course.pptx");
+  PresentationWriter::Description description;
+  description.slides = {
+      {{PresentationWriter::Item::placeholderShape(PresentationWriter::PlaceholderType::CenteredTitle,
+                                                   "Course")},
+       {}},
+      {{PresentationWriter::Item::placeholderShape(PresentationWriter::PlaceholderType::Title, "Plan"),
+        PresentationWriter::Item::placeholderShape(PresentationWriter::PlaceholderType::Body,
+                                                   "Week one\rThe Training Path starts")},
+       {}}};
+  PresentationWriter::save(description, path);
+
+  FakePrompts prompts;
+  TempSettings settings;
+  BuiltInHostFactory hosts;
+  Form1 form{Form1Services{prompts, *settings, hosts, QString(), [] { return 1; },
+                           [](const QUrl&) { return true; }}};
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  form.presentationList().append(path);
+  form.findChild<QLineEdit*>("Text1")->setText("training path");
+  auto* start = form.findChild<QPushButton*>("PushButton7");
+  QTest::mouseClick(start, Qt::LeftButton);
+  form.resultsModel().flush();
+  ASSERT_EQ(form.resultsModel().count(), 1);
+  EXPECT_EQ(form.resultsModel().cell(0, 2), "Week one\rThe Training Path starts");
+
+  auto* list = form.findChild<QTreeView*>("ListView2");
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->visualRect(list->model()->index(0, 1)).center());
+  QTest::mouseClick(form.findChild<QPushButton*>("PushButton2"), Qt::LeftButton);
+  SlideViewer& viewer = form.slideViewer();
+  ASSERT_TRUE(viewer.isShowing());
+  EXPECT_EQ(viewer.windowTitle(), "Course.pptx - Slide 2");
+  const auto texts = viewer.findChild<SlideCanvas*>()->placedTexts();
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[1].highlights, 1);
+  EXPECT_TRUE(prompts.errorReports().isEmpty());
+
+  // A new search while the viewer is open asks first; No keeps everything.
+  prompts.calls.clear();
+  prompts.answers = {Prompts::Answer::No};
+  QTest::mouseClick(start, Qt::LeftButton);
+  ASSERT_EQ(prompts.calls.size(), 1u);
+  EXPECT_EQ(prompts.calls[0].buttons, Prompts::Buttons::YesNo);
+  EXPECT_EQ(form.resultsModel().count(), 1);
+  EXPECT_TRUE(viewer.isShowing());
+  prompts.answers = {Prompts::Answer::Yes};
+  QTest::mouseClick(start, Qt::LeftButton);
+  EXPECT_FALSE(viewer.isShowing());
+  EXPECT_EQ(form.resultsModel().count(), 1);
+  EXPECT_EQ(prompts.messages().last(), "Done.");
 }
