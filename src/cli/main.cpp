@@ -6,6 +6,11 @@
 #include "cli/FindCommand.h"
 
 int main(int argc, char** argv) {
+  // The zip library turns every entry's time stamp into local time as it opens
+  // an archive; with TZ unset the C library checks the zone file again for each
+  // one, which costs a system call per entry. Naming the default zone file
+  // explicitly (same zone) lets it check once.
+  if (!qEnvironmentVariableIsSet("TZ")) qputenv("TZ", ":/etc/localtime");
   QCoreApplication app(argc, argv);
   // No window to keep responsive while folders are walked.
   setYieldHandler([] {});

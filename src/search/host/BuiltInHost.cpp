@@ -55,20 +55,21 @@ bool BuiltInHost::hasTextFrame(int slide, int shape) {
   return shapeAt(slide, shape).hasTextFrame;
 }
 
-std::optional<QString> BuiltInHost::textRange(int slide, int shape) {
+const Shape& BuiltInHost::textShapeAt(int slide, int shape) const {
   const Shape& s = shapeAt(slide, shape);
   if (!s.hasTextFrame)
     throw Failure(QStringLiteral("TextFrame (unknown member) : This shape does not have a text frame."));
-  return s.text;
+  return s;
+}
+
+std::optional<QString> BuiltInHost::textRange(int slide, int shape) {
+  return textShapeAt(slide, shape).text;
 }
 
 std::optional<PresentationHost::FoundRange> BuiltInHost::find(int slide, int shape, const QString& findWhat,
                                                               bool matchCase, int after) {
-  // Find belongs to a shape's text range, which a shape without a text frame lacks.
-  const Shape& s = shapeAt(slide, shape);
-  if (!s.hasTextFrame)
-    throw Failure(QStringLiteral("TextFrame (unknown member) : This shape does not have a text frame."));
-  return findInText(s.text, findWhat, matchCase, after);
+  // Find belongs to the text range, which a shape without a text frame does not have.
+  return findInText(textShapeAt(slide, shape).text, findWhat, matchCase, after);
 }
 
 void BuiltInHost::selectSlide(int n) {

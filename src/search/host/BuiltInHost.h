@@ -39,6 +39,7 @@ class BuiltInHost : public PresentationHost {
 
  private:
   const Shape& shapeAt(int slide, int shape) const;
+  const Shape& textShapeAt(int slide, int shape) const;  // throws when it has no text frame
   const Deck& activeDeck() const;
 
   SlideShower* m_shower;

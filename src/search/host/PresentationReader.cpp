@@ -5,6 +5,9 @@
 #include "app/Failure.h"
 
 namespace {
+// Files above this size are mapped rather than read whole.
+constexpr qint64 mapFromBytes = qint64(4) << 20;
+
 bool startsWith(QByteArrayView bytes, QByteArrayView magic) {
   return bytes.size() >= magic.size() && bytes.first(magic.size()) == magic;
 }
@@ -29,10 +32,13 @@ Deck readPresentationFile(const QString& path) {
   if (!file.exists()) throw Failure(QStringLiteral("File not found"));
   if (!file.open(QIODevice::ReadOnly)) throw Failure(QStringLiteral("Permission denied"));
   if (file.size() == 0) throw Failure(QStringLiteral("The file is empty"));
-  // Mapping avoids a copy of large decks whose media are never read.
-  if (uchar* mapped = file.map(0, file.size())) {
-    const QByteArrayView bytes(reinterpret_cast<const char*>(mapped), file.size());
-    return readPresentationBytes(bytes);
+  // Large files are mapped, so that the media they mostly hold are never read
+  // from disk; small ones are read, which costs less than mapping and unmapping.
+  if (file.size() > mapFromBytes) {
+    if (uchar* mapped = file.map(0, file.size())) {
+      const QByteArrayView bytes(reinterpret_cast<const char*>(mapped), file.size());
+      return readPresentationBytes(bytes);
+    }
   }
   const QByteArray all = file.readAll();
   return readPresentationBytes(all);

@@ -226,6 +226,39 @@ TEST(OoxmlReader, SlideSizeAndBoxesOwnOrInherited) {
   EXPECT_EQ(readPresentationBytes(W::write(W::Description{})).slideWidth, 9144000);
 }
 
+// Layouts and masters only give positions: when they are damaged or missing,
+// the slide still reads; its placeholders take the master's box past a
+// damaged layout, and have none when the way to the layout is lost.
+TEST(OoxmlReader, DamagedLayoutsOnlyCostPositions) {
+  const W::Description d =
+      oneSlide({W::Item::placeholderShape(W::PlaceholderType::Title, QStringLiteral("Title"))});
+  struct Case {
+    QString part;
+    std::optional<QByteArray> data;
+    bool hasBox;
+  };
+  for (const Case& c : std::vector<Case>{
+           {QStringLiteral("ppt/slides/_rels/slide1.xml.rels"), QByteArray("<Relationships><Relationship"),
+            false},
+           {QStringLiteral("ppt/slides/_rels/slide1.xml.rels"), std::nullopt, false},
+           {QStringLiteral("ppt/slideLayouts/slideLayout1.xml"), std::nullopt, false},
+           {QStringLiteral("ppt/slideLayouts/slideLayout1.xml"), QByteArray("<p:sldLayout>"), true},
+           {QStringLiteral("ppt/slideMasters/slideMaster1.xml"), QByteArray("<p:sldMaster"), true}}) {
+    W::Description damaged = d;
+    damaged.partOverrides[c.part] = c.data;
+    const Deck deck = read(damaged);
+    ASSERT_EQ(deck.slides.size(), 1u);
+    const Shape& title = deck.slides[0].shapes[0];
+    EXPECT_EQ(title.text, QStringLiteral("Title"));
+    EXPECT_EQ(title.hasBox, c.hasBox) << c.part.toStdString();
+    // Past a damaged layout the master's title box; the layout's own otherwise.
+    if (title.hasBox) {
+      EXPECT_EQ(title.box.y,
+                c.part.contains(QLatin1String("Layout")) ? W::masterTitleBox.y : W::layoutTitleBox.y);
+    }
+  }
+}
+
 // Placeholders match the layout by index first, then by type; the master by kind.
 TEST(OoxmlReader, PlaceholdersMatchTheLayoutByIndexThenType) {
   const QByteArray ph = "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"\"/><p:cNvSpPr/><p:nvPr>";

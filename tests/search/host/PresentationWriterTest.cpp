@@ -165,3 +165,18 @@ TEST(PresentationWriter, SaveWritesTheFileOrFails) {
   EXPECT_EQ(file.readAll(), W::write(everyKindOfItem()));
   EXPECT_THROW(W::save(everyKindOfItem(), dir.filePath(QStringLiteral("missing/deck.pptx"))), Failure);
 }
+
+// Whatever text a run holds, the part stays well-formed XML.
+TEST(PresentationWriter, TextXmlCannotHoldIsReplaced) {
+  W::Item item = W::Item::textBox({});
+  item.paragraphs = {
+      {W::Run::plain(QStringLiteral("a\x01"
+                                    "b\rc\x0B"
+                                    "d\xFFFF"))}};
+  W::Description d;
+  d.slides.push_back({{item}, {}});
+  const QByteArray slide = mapOf(entriesOf(W::write(d))).at(QStringLiteral("ppt/slides/slide1.xml"));
+  pugi::xml_document doc;
+  ASSERT_TRUE(doc.load_buffer(slide.constData(), slide.size()));
+  EXPECT_TRUE(slide.contains(QStringLiteral("a\uFFFDb&#13;c\uFFFDd\uFFFD").toUtf8())) << slide.toStdString();
+}

@@ -170,7 +170,8 @@ const std::vector<Relationship>& PackageReader::relationships(const std::string&
   const std::string file = slash == std::string::npos ? sourcePart : sourcePart.substr(slash + 1);
   const std::string relsName = folder + "_rels/" + file + ".rels";
 
-  std::vector<Relationship> out;
+  // A damaged relationships part is read once; later asks get what could be read of it.
+  auto& out = m_relationships[sourcePart];
   if (m_zip.contains(relsName)) {
     const QByteArray bytes = part(relsName);
     XmlScanner xml(bytes, QString::fromStdString(relsName));
@@ -187,7 +188,7 @@ const std::vector<Relationship>& PackageReader::relationships(const std::string&
       out.push_back(std::move(r));
     }
   }
-  return m_relationships.emplace(sourcePart, std::move(out)).first->second;
+  return out;
 }
 
 void PackageReader::readAlternateContent(XmlScanner& xml, const std::function<void(int)>& readBranch) {
@@ -324,11 +325,15 @@ const std::vector<ReadShape>& PackageReader::placeholdersOf(const std::string& s
                                                             std::string* partName) {
   static const std::vector<ReadShape> none;
   partName->clear();
-  for (const Relationship& r : relationships(sourcePart))
-    if (!r.external && !r.target.empty() && relationshipTypeIs(r.type, relationshipType)) {
-      *partName = r.target;
-      break;
-    }
+  try {
+    for (const Relationship& r : relationships(sourcePart))
+      if (!r.external && !r.target.empty() && relationshipTypeIs(r.type, relationshipType)) {
+        *partName = r.target;
+        break;
+      }
+  } catch (const Failure&) {
+    // As below: without its relationships a shape only misses its position.
+  }
   if (partName->empty()) return none;
   auto it = m_placeholderCache.find(*partName);
   if (it == m_placeholderCache.end()) {

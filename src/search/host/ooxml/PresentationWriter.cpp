@@ -47,9 +47,16 @@ const QByteArray tinyPng = QByteArray::fromRawData(
     "\x62\xa0\x15\x9c\x2d\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82",
     69);
 
+// Text for XML content and attribute values. A CR is written as a reference
+// so that it survives the line-end normalisation of XML parsers; characters
+// XML cannot hold at all (other C0 controls, U+FFFE, U+FFFF) become U+FFFD.
 QByteArray escaped(const QString& text) {
+  QString clean = text;
+  for (QChar& c : clean)
+    if ((c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c.unicode() >= 0xFFFE)
+      c = QChar(QChar::ReplacementCharacter);
+  const QByteArray utf8 = clean.toUtf8();
   QByteArray out;
-  const QByteArray utf8 = text.toUtf8();
   out.reserve(utf8.size());
   for (const char c : utf8) {
     switch (c) {
@@ -64,6 +71,9 @@ QByteArray escaped(const QString& text) {
         break;
       case '"':
         out += "&quot;";
+        break;
+      case '\r':
+        out += "&#13;";
         break;
       default:
         out += c;
@@ -518,7 +528,9 @@ QByteArray PackageBuilder::build() {
   m_parts.insert(m_parts.begin(),
                  Part{QStringLiteral("[Content_Types].xml"), contentTypes, !m_deck.storeUncompressed});
 
-  for (const auto& [name, data] : m_deck.partOverrides) {
+  for (const auto& override : m_deck.partOverrides) {
+    const QString& name = override.first;
+    const std::optional<QByteArray>& data = override.second;
     auto it = std::find_if(m_parts.begin(), m_parts.end(), [&](const Part& p) { return p.name == name; });
     if (it != m_parts.end()) {
       if (data)

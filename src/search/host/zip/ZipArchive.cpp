@@ -139,8 +139,10 @@ QByteArray ZipArchive::readIndex(qint64 index) {
   } else {
     throw Failure(QStringLiteral("The part %1 uses a compression method presentations do not use").arg(name));
   }
+#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION  // lets a fuzzer's changed bytes reach the parts
   if ((st.valid & ZIP_STAT_CRC) && libdeflate_crc32(0, out.constData(), static_cast<size_t>(size)) != st.crc)
     throw damaged(QStringLiteral("the checksum of %1 does not match").arg(name));
+#endif
   m_bytesRead += size;
   return out;
 }
