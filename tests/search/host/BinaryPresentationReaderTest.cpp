@@ -241,3 +241,16 @@ TEST(BinaryPresentationReader, CorpusFilesAgreeWithIndependentReader) {
 }
 
 }  // namespace
+
+// Automatic date fields show the time the file was last saved, so a file reads
+// the same today and tomorrow.
+TEST(BinaryPresentationReader, DateFieldsShowTheSavedTime) {
+  const QString corpus = qEnvironmentVariable("DECKSCOUR_CORPUS_DIR", QStringLiteral(DECKSCOUR_CORPUS_DIR));
+  const QString path = corpus + QStringLiteral("/dev/poi__datetime.ppt");
+  if (!QFile::exists(path)) GTEST_SKIP() << "the corpus is not present";
+  const Deck deck = readPresentationFile(path);
+  ASSERT_FALSE(deck.slides.empty());
+  ASSERT_FALSE(deck.slides[0].shapes.empty());
+  EXPECT_TRUE(deck.slides[0].shapes[0].text.contains(QStringLiteral("2021")))
+      << deck.slides[0].shapes[0].text.toStdString();
+}

@@ -203,15 +203,17 @@ struct StoredText {
 // What the slide's fields show: its number, the date, the header and footer.
 struct FieldValues {
   int slideNumber = 1;
+  // What automatic date fields show: the time the file was last saved, so the
+  // text of a file stays the same from one reading to the next.
+  QDateTime clock;
   QString header, footer, fixedDate;
   bool hasFixedDate = false;
   quint8 dateFormat = 0;
 };
 
-// The current date and time in one of the date formats a field offers.
-QString formatNow(quint8 format) {
+// A date field's time in one of the date formats a field offers.
+QString formatDate(quint8 format, const QDateTime& now) {
   const QLocale locale = QLocale::system();
-  const QDateTime now = QDateTime::currentDateTime();
   switch (format) {
     case 1:
     case 2:
@@ -245,10 +247,10 @@ QString resolve(const StoredText& stored, const FieldValues& values) {
         value = QString::number(values.slideNumber);
         break;
       case rtDateTimeMCAtom:
-        value = formatNow(f.format);
+        value = formatDate(f.format, values.clock);
         break;
       case rtGenericDateMCAtom:
-        value = values.hasFixedDate ? values.fixedDate : formatNow(values.dateFormat);
+        value = values.hasFixedDate ? values.fixedDate : formatDate(values.dateFormat, values.clock);
         break;
       case rtHeaderMCAtom:
         value = values.header;
@@ -309,7 +311,7 @@ class BinaryPresentationParser {
  public:
   explicit BinaryPresentationParser(QByteArrayView stream) : m_records(stream) {}
 
-  Deck read(std::optional<quint32> currentEdit) {
+  Deck read(std::optional<quint32> currentEdit, const QDateTime& savedAt) {
     readEdits(currentEdit);
     const auto docOffset = m_persist.value(m_docPersistId, UINT32_MAX);
     const auto doc = m_records.at(docOffset);
@@ -317,6 +319,7 @@ class BinaryPresentationParser {
 
     Deck deck;
     FieldValues fieldValues;
+    fieldValues.clock = savedAt;
     if (auto atom = m_records.firstChild(doc->body, rtDocumentAtom); atom && atom->body.size() >= 8) {
       const qint64 w = i32(atom->body, 0), h = i32(atom->body, 4);
       if (w > 0 && h > 0) deck.slideWidth = toEmu(w), deck.slideHeight = toEmu(h);
@@ -519,6 +522,37 @@ QByteArray streamAt(const CompoundFile& file, const QStringList& path) {
   return file.isStream(entry) ? file.streamData(entry) : QByteArray();
 }
 
+// The last-saved (else created) time from the summary information property
+// set; the current time when the file has none.
+QDateTime savedTimeOf(const CompoundFile& file) {
+  const QByteArray summary = streamAt(file, {QStringLiteral("\x05SummaryInformation")});
+  const QByteArrayView ps(summary);
+  constexpr quint32 lastSaved = 13, created = 12, vtFileTime = 64;
+  if (ps.size() >= 48 && u16(ps, 0) == 0xFFFE && u32(ps, 24) >= 1) {
+    const qsizetype section = u32(ps, 44);
+    if (section >= 0 && section + 8 <= ps.size()) {
+      const quint32 count = u32(ps, section + 4);
+      std::optional<QDateTime> found[2];
+      for (quint32 i = 0; i < count && i < 1000 && section + 8 + 8 * qsizetype(i) + 8 <= ps.size(); ++i) {
+        const quint32 id = u32(ps, section + 8 + 8 * qsizetype(i));
+        const qsizetype at = section + qsizetype(u32(ps, section + 12 + 8 * qsizetype(i)));
+        if ((id != lastSaved && id != created) || at < 0 || at + 12 > ps.size() || u16(ps, at) != vtFileTime)
+          continue;
+        const quint64 ticks = quint64(u32(ps, at + 4)) | (quint64(u32(ps, at + 8)) << 32);
+        // FILETIME counts 100 ns from 1601-01-01 UTC.
+        constexpr qint64 unixEpochInTicks = 116444736000000000LL;
+        if (ticks <= quint64(unixEpochInTicks)) continue;
+        found[id == lastSaved ? 0 : 1] =
+            QDateTime::fromMSecsSinceEpoch(qint64((ticks - quint64(unixEpochInTicks)) / 10000), Qt::UTC)
+                .toLocalTime();
+      }
+      if (found[0]) return *found[0];
+      if (found[1]) return *found[1];
+    }
+  }
+  return QDateTime::currentDateTime();
+}
+
 }  // namespace
 
 Deck readBinaryPresentation(QByteArrayView bytes) {
@@ -549,5 +583,5 @@ Deck readBinaryPresentation(QByteArrayView bytes) {
   }
   const QByteArray stream = file.streamData(documentEntry);
   BinaryPresentationParser parser{QByteArrayView(stream)};
-  return parser.read(currentEdit);
+  return parser.read(currentEdit, savedTimeOf(file));
 }
