@@ -154,14 +154,25 @@ Writer::Description launchPlan() {
   return deck;
 }
 
+// A slide-number field stores the number it last showed: its own slide's.
+Writer::Description numbered(Writer::Description deck) {
+  for (size_t i = 0; i < deck.slides.size(); ++i)
+    for (Item& item : deck.slides[i].items)
+      for (Writer::Paragraph& paragraph : item.paragraphs)
+        for (Writer::Run& run : paragraph)
+          if (run.kind == Writer::Run::Kind::Field && run.fieldType == QLatin1String("slidenum"))
+            run.text = QString::number(i + 1);
+  return deck;
+}
+
 }  // namespace
 
 std::vector<std::pair<QString, PresentationWriter::Description>> sampleDecks() {
   return {
-      {QStringLiteral("New Starter Onboarding.pptx"), onboarding()},
-      {QStringLiteral("Quarterly Sales Review.pptx"), salesReview()},
-      {QStringLiteral("Workplace Safety Briefing.pptx"), safetyBriefing()},
-      {QStringLiteral("Product Launch Plan.pptx"), launchPlan()},
+      {QStringLiteral("New Starter Onboarding.pptx"), numbered(onboarding())},
+      {QStringLiteral("Quarterly Sales Review.pptx"), numbered(salesReview())},
+      {QStringLiteral("Workplace Safety Briefing.pptx"), numbered(safetyBriefing())},
+      {QStringLiteral("Product Launch Plan.pptx"), numbered(launchPlan())},
   };
 }
 
