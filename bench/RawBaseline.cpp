@@ -34,12 +34,16 @@ RawBaselineResult rawInflateAndScan(const QStringList& files, const QByteArray& 
   libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
   std::vector<char> out;
   const std::string_view needleView(needle.constData(), size_t(needle.size()));
+  std::vector<uchar> whole;
   for (const QString& path : files) {
+    // Read whole into one reused buffer: for decks of this size the cheapest
+    // way in (mapping costs a page fault per 4 KiB and an unmap).
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) continue;
     const qint64 size = file.size();
-    const uchar* base = file.map(0, size);
-    if (!base || size < 22) continue;
+    whole.resize(size_t(size));
+    if (size < 22 || file.read(reinterpret_cast<char*>(whole.data()), size) != size) continue;
+    const uchar* base = whole.data();
     // End of central directory: the last 22+ bytes (no archive comment in generated decks).
     qint64 eocd = size - 22;
     while (eocd >= 0 && u32(base + eocd) != 0x06054b50) --eocd;

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-// The floor: inflate every slide part of each deck whole and count byte
+// The floor: read each deck, inflate every slide part whole and count byte
 // matches of the needle, without parsing anything. No reader can beat it.
 struct RawBaselineResult {
   qint64 decks = 0;

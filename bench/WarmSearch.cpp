@@ -7,7 +7,10 @@
 namespace {
 qint64 searchAll(HostFactory& hosts, const QStringList& files, const QString& term) {
   qint64 rows = 0;
-  for (const QString& path : files) {
+  for (qsizetype i = 0; i < files.size(); ++i) {
+    const QString& path = files[i];
+    // As the search run does: this file and the next ones are announced.
+    hosts.expectFiles(files.mid(i, hosts.filesAhead() + 1));
     auto host = hosts.create();
     host->attach();
     host->open(path);
@@ -28,6 +31,7 @@ qint64 searchAll(HostFactory& hosts, const QStringList& files, const QString& te
     }
     host->quit();
   }
+  hosts.expectFiles({});
   return rows;
 }
 }  // namespace

@@ -32,31 +32,38 @@ TEST_P(FindRules, FindsEveryOccurrenceForwardWithoutOverlap) {
 using P = std::vector<std::pair<int, int>>;
 INSTANTIATE_TEST_SUITE_P(
     Table, FindRules,
-    ::testing::Values(FindCase{"ThreeTimes", "go go go", "go", false, P{{1, 2}, {4, 2}, {7, 2}}},
-                      FindCase{"AbabGivesTwo", "abab", "ab", false, P{{1, 2}, {3, 2}}},
-                      FindCase{"AaaGivesOne", "aaa", "aa", false, P{{1, 2}}},
-                      FindCase{"EndsOnTheLastCharacter", "xyab", "ab", false, P{{3, 2}}},
-                      FindCase{"WholeText", "ab", "ab", false, P{{1, 2}}},
-                      FindCase{"IgnoreCase", "Alpha ALPHA alpha", "alpha", false, P{{1, 5}, {7, 5}, {13, 5}}},
-                      FindCase{"MatchCase", "Alpha ALPHA alpha", "ALPHA", true, P{{7, 5}}},
-                      FindCase{"UmlautIgnoreCase", QStringLiteral("ÄPFEL äpfel"), QStringLiteral("äpfel"),
-                               false, P{{1, 5}, {7, 5}}},
-                      FindCase{"UmlautMatchCase", QStringLiteral("ÄPFEL äpfel"), QStringLiteral("Äpfel"),
-                               true, P{}},
-                      FindCase{"SigmaInAllItsForms", QStringLiteral("ΣΊΣΥΦΟΣ"), QStringLiteral("σίσυφος"),
-                               false, P{{1, 7}}},
-                      FindCase{"BlanksInTheTermCount", "a a  a", " a", false, P{{2, 2}, {5, 2}}},
-                      FindCase{"TrailingBlank", "ab ab", "ab ", false, P{{1, 3}}},
-                      FindCase{"EmptyTermFindsNothing", "abc", "", false, P{}},
-                      FindCase{"LongerThanText", "ab", "abc", false, P{}},
-                      FindCase{"PositionsCountUtf16Units", QStringLiteral("😀x😀"), QStringLiteral("😀"), false,
-                               P{{1, 2}, {4, 2}}},
-                      FindCase{"LineBreaksAreCharacters",
-                               "a\rb\x0B"
-                               "c",
-                               "b\x0B"
-                               "c",
-                               false, P{{3, 3}}}),
+    ::testing::Values(
+        FindCase{"ThreeTimes", "go go go", "go", false, P{{1, 2}, {4, 2}, {7, 2}}},
+        FindCase{"AbabGivesTwo", "abab", "ab", false, P{{1, 2}, {3, 2}}},
+        FindCase{"AaaGivesOne", "aaa", "aa", false, P{{1, 2}}},
+        FindCase{"EndsOnTheLastCharacter", "xyab", "ab", false, P{{3, 2}}},
+        FindCase{"WholeText", "ab", "ab", false, P{{1, 2}}},
+        FindCase{"IgnoreCase", "Alpha ALPHA alpha", "alpha", false, P{{1, 5}, {7, 5}, {13, 5}}},
+        FindCase{"MatchCase", "Alpha ALPHA alpha", "ALPHA", true, P{{7, 5}}},
+        FindCase{"UmlautIgnoreCase", QStringLiteral("ÄPFEL äpfel"), QStringLiteral("äpfel"), false,
+                 P{{1, 5}, {7, 5}}},
+        FindCase{"UmlautMatchCase", QStringLiteral("ÄPFEL äpfel"), QStringLiteral("Äpfel"), true, P{}},
+        FindCase{"SigmaInAllItsForms", QStringLiteral("ΣΊΣΥΦΟΣ"), QStringLiteral("σίσυφος"), false,
+                 P{{1, 7}}},
+        FindCase{"BlanksInTheTermCount", "a a  a", " a", false, P{{2, 2}, {5, 2}}},
+        FindCase{"TrailingBlank", "ab ab", "ab ", false, P{{1, 3}}},
+        FindCase{"EmptyTermFindsNothing", "abc", "", false, P{}},
+        FindCase{"LongerThanText", "ab", "abc", false, P{}},
+        FindCase{"PositionsCountUtf16Units", QStringLiteral("😀x😀"), QStringLiteral("😀"), false,
+                 P{{1, 2}, {4, 2}}},
+        // Letters outside ASCII whose folding is an ASCII letter.
+        FindCase{"KelvinSignIsK", QStringLiteral("ok \u212A"), "K", false, P{{2, 1}, {4, 1}}},
+        FindCase{"KelvinSignInTheTerm", "OK ok", QStringLiteral("o\u212A"), false, P{{1, 2}, {4, 2}}},
+        FindCase{"LongSIsS", QStringLiteral("\u017Fs S"), "ss", false, P{{1, 2}}},
+        FindCase{"AsciiAfterOtherText", QStringLiteral("\u00C4 ab AB"), "Ab", false, P{{3, 2}, {6, 2}}},
+        FindCase{"MatchCaseOutsideAscii", QStringLiteral("\u00E4\u00C4\u00E4"), QStringLiteral("\u00C4"),
+                 true, P{{2, 1}}},
+        FindCase{"LineBreaksAreCharacters",
+                 "a\rb\x0B"
+                 "c",
+                 "b\x0B"
+                 "c",
+                 false, P{{3, 3}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FindInText, StartsAfterThePositionGiven) {

@@ -11,6 +11,31 @@ bool isSpace(char c) {
   return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
 
+// What a byte is to a name in a tag: part of it, the ':' after a prefix, or
+// its end (white space, '>', '/', '<' and '='). One table lookup per byte
+// instead of six comparisons.
+enum NameByte : unsigned char { InName = 0, EndsName = 1, Colon = 2 };
+struct NameBytes {
+  unsigned char table[256] = {};
+  constexpr NameBytes() {
+    for (const unsigned char c : {' ', '\n', '\r', '\t', '>', '/', '<', '='}) table[c] = EndsName;
+    table[static_cast<unsigned char>(':')] = Colon;
+  }
+};
+constexpr NameBytes nameBytes;
+
+// Scans a name from p; returns its end, and the first colon in it (or null).
+const char* scanName(const char* p, const char* end, const char*& colon) {
+  colon = nullptr;
+  for (; p < end; ++p) {
+    const unsigned char kind = nameBytes.table[static_cast<unsigned char>(*p)];
+    if (kind == InName) continue;
+    if (kind == EndsName) break;
+    if (!colon) colon = p;
+  }
+  return p;
+}
+
 bool startsWith(const char* p, const char* end, std::string_view prefix) {
   return static_cast<size_t>(end - p) >= prefix.size() && std::memcmp(p, prefix.data(), prefix.size()) == 0;
 }
@@ -101,7 +126,10 @@ XmlScanner::Token XmlScanner::next() {
     return Token::End;
   }
   // Bindings of elements closed by now.
-  while (!m_bindings.empty() && m_bindings.back().depth > depth()) m_bindings.pop_back();
+  while (!m_bindings.empty() && m_bindings.back().depth > depth()) {
+    m_bindings.pop_back();
+    ++m_bindingsChanged;
+  }
 
   while (true) {
     if (m_rootDone) return Token::Eof;  // what follows the root element is not read
@@ -122,7 +150,13 @@ XmlScanner::Token XmlScanner::next() {
       }
       return Token::Text;
     }
-    if (startsWith(m_p, m_end, "</")) {
+    // Most markup is start and end tags: tell them apart by the second byte.
+    const char second = m_p + 1 < m_end ? m_p[1] : '\0';
+    if (second != '/' && second != '?' && second != '!') {
+      startTag();
+      return Token::Start;
+    }
+    if (second == '/') {
       endTag();
       return Token::End;
     }
@@ -159,10 +193,12 @@ void XmlScanner::startTag() {
   if (m_open.empty() && m_rootDone) fail(QStringLiteral("a second root element"));
   const char* p = m_p + 1;
   const char* nameStart = p;
-  while (p < m_end && !isSpace(*p) && *p != '>' && *p != '/' && *p != '<' && *p != '=') ++p;
+  const char* colon;
+  p = scanName(p, m_end, colon);
   if (p == nameStart) fail(QStringLiteral("a tag without a name"));
   m_name = std::string_view(nameStart, static_cast<size_t>(p - nameStart));
-  m_local = localOf(m_name);
+  m_prefix = colon ? std::string_view(nameStart, static_cast<size_t>(colon - nameStart)) : std::string_view();
+  m_local = colon ? std::string_view(colon + 1, static_cast<size_t>(p - colon - 1)) : m_name;
   if (depth() >= maxDepth) fail(QStringLiteral("elements nested more than %1 deep").arg(maxDepth));
   m_open.push_back(m_name);
 
@@ -181,9 +217,15 @@ void XmlScanner::startTag() {
       break;
     }
     const char* attrStart = p;
-    while (p < m_end && !isSpace(*p) && *p != '=' && *p != '>' && *p != '/' && *p != '<') ++p;
+    const char* attrColon;
+    p = scanName(p, m_end, attrColon);
     if (p == attrStart) fail(QStringLiteral("a malformed attribute"));
     const std::string_view attrName(attrStart, static_cast<size_t>(p - attrStart));
+    const std::string_view attrPrefix =
+        attrColon ? std::string_view(attrStart, static_cast<size_t>(attrColon - attrStart))
+                  : std::string_view();
+    const std::string_view attrLocal =
+        attrColon ? std::string_view(attrColon + 1, static_cast<size_t>(p - attrColon - 1)) : attrName;
     while (p < m_end && isSpace(*p)) ++p;
     if (p >= m_end || *p != '=') fail(QStringLiteral("an attribute without a value"));
     ++p;
@@ -194,11 +236,14 @@ void XmlScanner::startTag() {
     if (!close) fail(QStringLiteral("an unterminated attribute value"));
     const std::string_view value(p, static_cast<size_t>(close - p));
     p = close + 1;
-    m_attributes.push_back({attrName, value});
-    if (attrName == "xmlns")
+    m_attributes.push_back({attrPrefix, attrLocal, value});
+    if (attrName == "xmlns") {
       m_bindings.push_back({std::string_view(), namespaceOf(value), depth()});
-    else if (attrName.size() > 6 && attrName.substr(0, 6) == "xmlns:")
+      ++m_bindingsChanged;
+    } else if (attrName.size() > 6 && attrName.substr(0, 6) == "xmlns:") {
       m_bindings.push_back({attrName.substr(6), namespaceOf(value), depth()});
+      ++m_bindingsChanged;
+    }
   }
   m_p = p;
 }
@@ -206,14 +251,25 @@ void XmlScanner::startTag() {
 void XmlScanner::endTag() {
   const char* p = m_p + 2;
   const char* nameStart = p;
-  while (p < m_end && !isSpace(*p) && *p != '>') ++p;
-  const std::string_view name(nameStart, static_cast<size_t>(p - nameStart));
-  while (p < m_end && isSpace(*p)) ++p;
-  if (p >= m_end || *p != '>') fail(QStringLiteral("an unterminated end tag"));
-  if (m_open.empty() || m_open.back() != name)
-    fail(QStringLiteral("the end tag </%1> does not match the open element")
-             .arg(QString::fromUtf8(name.data(), name.size())));
+  std::string_view name;
+  // Nearly always the tag is exactly the open element's name and '>': compare
+  // at once (names never hold '>' or white space, so the scan below would end
+  // at the same place).
+  if (!m_open.empty() && m_open.back().size() < static_cast<size_t>(m_end - p) &&
+      p[m_open.back().size()] == '>' && std::memcmp(p, m_open.back().data(), m_open.back().size()) == 0) {
+    name = m_open.back();
+    p += name.size();
+  } else {
+    while (p < m_end && *p != '>' && !isSpace(*p)) ++p;
+    name = std::string_view(nameStart, static_cast<size_t>(p - nameStart));
+    while (p < m_end && isSpace(*p)) ++p;
+    if (p >= m_end || *p != '>') fail(QStringLiteral("an unterminated end tag"));
+    if (m_open.empty() || m_open.back() != name)
+      fail(QStringLiteral("the end tag </%1> does not match the open element")
+               .arg(QString::fromUtf8(name.data(), name.size())));
+  }
   m_name = name;
+  m_prefix = prefixOf(name);
   m_local = localOf(name);
   m_open.pop_back();
   if (m_open.empty()) m_rootDone = true;
@@ -231,16 +287,23 @@ XmlScanner::Ns XmlScanner::resolve(std::string_view prefix, bool isElement) cons
 }
 
 XmlScanner::Ns XmlScanner::ns() const {
-  if (!m_ns) m_ns = resolve(prefixOf(m_name), true);
+  if (!m_ns) {
+    // Elements use a handful of prefixes, looked up again and again: remember
+    // the last answers until a binding comes or goes.
+    for (const Resolved& r : m_resolved)
+      if (r.generation == m_bindingsChanged && r.prefix == m_prefix) return *(m_ns = r.ns);
+    m_ns = resolve(m_prefix, true);
+    m_resolved[m_nextResolved] = {m_prefix, *m_ns, m_bindingsChanged};
+    m_nextResolved = (m_nextResolved + 1) % m_resolved.size();
+  }
   return *m_ns;
 }
 
 std::optional<std::string_view> XmlScanner::attribute(std::string_view local, Ns ns) const {
   for (const Attribute& a : m_attributes) {
-    if (localOf(a.name) != local) continue;
-    const std::string_view prefix = prefixOf(a.name);
-    if (prefix == "xmlns") continue;
-    if (resolve(prefix, false) == ns) return a.value;
+    if (a.local != local) continue;
+    if (a.prefix == "xmlns") continue;
+    if (resolve(a.prefix, false) == ns) return a.value;
   }
   return std::nullopt;
 }
@@ -303,11 +366,21 @@ void XmlScanner::readText(std::string& out) {
 }
 
 void XmlScanner::appendDecoded(std::string_view raw, std::string& out) const {
+  if (raw.empty()) return;
+  // The next reference and the next carriage return, found with memchr and
+  // looked for again only once passed.
+  auto nextOf = [&](char c, size_t from) {
+    const void* at = std::memchr(raw.data() + from, c, raw.size() - from);
+    return at ? static_cast<size_t>(static_cast<const char*>(at) - raw.data()) : raw.size();
+  };
+  size_t nextAmp = nextOf('&', 0);
+  size_t nextCr = nextOf('\r', 0);
   size_t i = 0;
   while (i < raw.size()) {
     // Copy the plain stretch up to the next reference or carriage return at once.
-    size_t j = i;
-    while (j < raw.size() && raw[j] != '&' && raw[j] != '\r') ++j;
+    if (nextAmp < i) nextAmp = nextOf('&', i);
+    if (nextCr < i) nextCr = nextOf('\r', i);
+    const size_t j = std::min(nextAmp, nextCr);
     out.append(raw.data() + i, j - i);
     if (j >= raw.size()) break;
     if (raw[j] == '\r') {

@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -67,8 +68,14 @@ class XmlScanner {
     int depth;
   };
   struct Attribute {
-    std::string_view name;
+    std::string_view prefix;  // empty when none
+    std::string_view local;
     std::string_view value;
+  };
+  struct Resolved {
+    std::string_view prefix;
+    Ns ns = Ns::None;
+    std::uint64_t generation = ~std::uint64_t(0);  // of the bindings it was looked up in
   };
 
   void startTag();
@@ -84,11 +91,15 @@ class XmlScanner {
   std::vector<std::string_view> m_open;  // qualified names of the open elements
   std::vector<Binding> m_bindings;
   std::vector<Attribute> m_attributes;
-  std::string_view m_name;   // qualified name of the current element
-  std::string_view m_local;  // its local name
-  std::string_view m_text;   // raw text of the current Text token
+  std::string_view m_name;    // qualified name of the current element
+  std::string_view m_prefix;  // its prefix, empty when none
+  std::string_view m_local;   // its local name
+  std::string_view m_text;    // raw text of the current Text token
   bool m_textIsCdata = false;
   bool m_pendingEnd = false;  // the current start tag closed itself
   bool m_rootDone = false;
   mutable std::optional<Ns> m_ns;
+  std::uint64_t m_bindingsChanged = 0;  // counts every binding added or removed
+  mutable std::array<Resolved, 4> m_resolved{};
+  mutable size_t m_nextResolved = 0;
 };

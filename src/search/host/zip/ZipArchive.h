@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 struct zip;
 struct zip_source;
@@ -29,6 +30,11 @@ struct ZipLimits {
 // entry. Only the entries asked for are inflated, each whole into a buffer
 // sized from the central directory, so large media are never touched. Every
 // failure throws Failure with a description a user can act on.
+//
+// The plain archives that presentation programs write (one disk, no zip64,
+// no comments, no extra fields, ASCII names) are indexed straight from their
+// central directory in the buffer; anything else goes through the zip
+// library, which copes with every variant and says what is wrong.
 class ZipArchive {
  public:
   // `bytes` must outlive the archive. Throws Failure when it is not a zip
@@ -51,6 +57,22 @@ class ZipArchive {
   qint64 bytesRead() const { return m_bytesRead; }
 
  private:
+  // An entry as the central directory describes it.
+  struct Entry {
+    std::string_view name;  // as stored
+    quint16 method = 0;
+    quint32 crc = 0;
+    qint64 compressedSize = 0;
+    qint64 size = 0;
+    qint64 localHeader = 0;
+  };
+
+  // Indexes a plain archive without the zip library; false (nothing kept) for anything else.
+  bool indexPlainArchive();
+  void openWithLibrary();
+  void addToIndex(std::string_view name, qint64 index);
+  // The entry's compressed bytes in the buffer (plain archives), checked against its local header.
+  QByteArrayView storedBytes(const Entry& entry, const QString& name) const;
   QByteArray rawBytes(qint64 index, qint64 size, const QString& name);
 
   QByteArrayView m_bytes;
@@ -58,6 +80,15 @@ class ZipArchive {
   zip_source* m_source = nullptr;
   zip* m_archive = nullptr;
   libdeflate_decompressor* m_inflater = nullptr;
-  std::unordered_map<std::string, qint64> m_index;  // lower-case name -> entry
+  std::vector<Entry> m_entries;  // of a plain archive; empty when the zip library holds the archive
+  // Part names compare without regard to ASCII case.
+  struct NameHash {
+    size_t operator()(std::string_view name) const;
+  };
+  struct NameEqual {
+    bool operator()(std::string_view a, std::string_view b) const;
+  };
+  // Name -> entry; the names live in the buffer or in the zip library.
+  std::unordered_map<std::string_view, qint64, NameHash, NameEqual> m_index;
   qint64 m_bytesRead = 0;
 };
