@@ -4,29 +4,35 @@ namespace {
 
 QByteArray escapedText(const QString& text) {
   const QByteArray utf8 = text.toUtf8();
-  QByteArray out;
-  out.reserve(utf8.size() + 8);
+  // At most two bytes for each: written in place, then cut to length.
+  QByteArray out(utf8.size() * 2, Qt::Uninitialized);
+  char* w = out.data();
   for (const char c : utf8) {
+    char escape = 0;
     switch (c) {
       case '\\':
-        out += "\\\\";
+        escape = '\\';
         break;
       case '\t':
-        out += "\\t";
+        escape = 't';
         break;
       case '\r':
-        out += "\\r";
+        escape = 'r';
         break;
       case '\n':
-        out += "\\n";
+        escape = 'n';
         break;
       case '\v':
-        out += "\\v";
+        escape = 'v';
         break;
       default:
-        out += c;
+        *w++ = c;
+        continue;
     }
+    *w++ = '\\';
+    *w++ = escape;
   }
+  out.truncate(w - out.data());
   return out;
 }
 

@@ -141,13 +141,6 @@ void DeckCache::readAhead(const QStringList& paths) {
     if (wanted.size() >= maxAhead) break;
     if (!wanted.contains(p)) wanted << p;
   }
-  // Looked at before taking the lock: the file system may be slow.
-  std::vector<std::pair<QString, Stamp>> stamps;
-  for (const QString& p : wanted) {
-    Stamp stamp;
-    if (stampOf(p, stamp)) stamps.emplace_back(p, stamp);
-  }
-
   std::lock_guard<std::mutex> lock(m_mutex);
   for (auto it = m_pending.begin(); it != m_pending.end();) {
     if (it->state != Pending::State::Reading && !wanted.contains(it.key()))
@@ -156,8 +149,12 @@ void DeckCache::readAhead(const QStringList& paths) {
       ++it;
   }
   m_queue.clear();
-  for (const auto& [path, stamp] : stamps) {
-    if (holdsLocked(path, stamp)) continue;
+  for (const QString& path : wanted) {
+    // A file held already is not read ahead: open() looks at it again and
+    // reads it then if it has changed. (No look at the file system here, so
+    // that a repeated search costs nothing per announced file.)
+    if (const auto it = m_entries.find(path); it != m_entries.end() && (it->trusted || it->readAhead))
+      continue;
     const auto pending = m_pending.find(path);
     if (pending == m_pending.end())
       m_pending.insert(path, Pending{});

@@ -2,21 +2,28 @@
 
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 bool isAscii(QStringView s) {
-  // Four code units at a time: any one at or above 0x80 sets a masked bit.
   const char16_t* p = s.utf16();
   const qsizetype n = s.size();
-  quint64 seen = 0;
   qsizetype i = 0;
-  for (; i + 4 <= n; i += 4) {
-    quint64 word;
-    std::memcpy(&word, p + i, sizeof word);
-    seen |= word;
-  }
+  char16_t seen = 0;
+#ifdef __SSE2__
+  // Eight code units at a time: any one at or above 0x80 leaves a bit under the mask.
+  __m128i any = _mm_setzero_si128();
+  for (; i + 8 <= n; i += 8)
+    any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(any, _mm_set1_epi16(char16_t(0xFF80))),
+                                        _mm_setzero_si128())) != 0xFFFF)
+    return false;
+#endif
   for (; i < n; ++i) seen |= p[i];
-  return (seen & 0xFF80FF80FF80FF80ULL) == 0;
+  return seen < 0x80;
 }
 
 char16_t asciiLower(char16_t c) {
@@ -34,12 +41,31 @@ qsizetype findUnits(QStringView text, QStringView what, qsizetype from) {
   const char16_t first = ignoreCase ? asciiLower(n[0]) : n[0];
   const char16_t firstOther =
       ignoreCase && first >= u'a' && first <= u'z' ? char16_t(first - (u'a' - u'A')) : first;
-  for (qsizetype i = from; i <= last; ++i) {
-    if (h[i] != first && h[i] != firstOther) continue;
+  auto matchesAt = [&](qsizetype i) {
     qsizetype k = 1;
     while (k < what.size() && (ignoreCase ? asciiLower(h[i + k]) == asciiLower(n[k]) : h[i + k] == n[k])) ++k;
-    if (k == what.size()) return i;
+    return k == what.size();
+  };
+  qsizetype i = from;
+#ifdef __SSE2__
+  // Eight positions at a time: a bit pair for each unit equal to the first in either case.
+  const __m128i a = _mm_set1_epi16(static_cast<short>(first)),
+                b = _mm_set1_epi16(static_cast<short>(firstOther));
+  for (; i + 8 <= text.size() && i <= last; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i));
+    unsigned candidates =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, a), _mm_cmpeq_epi16(v, b))));
+    while (candidates) {
+      const qsizetype at = i + __builtin_ctz(candidates) / 2;
+      if (at > last) return -1;
+      if (matchesAt(at)) return at;
+      candidates &= candidates - 1;  // the pair's two bits
+      candidates &= candidates - 1;
+    }
   }
+#endif
+  for (; i <= last; ++i)
+    if ((h[i] == first || h[i] == firstOther) && matchesAt(i)) return i;
   return -1;
 }
 

@@ -58,6 +58,13 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"AsciiAfterOtherText", QStringLiteral("\u00C4 ab AB"), "Ab", false, P{{3, 2}, {6, 2}}},
         FindCase{"MatchCaseOutsideAscii", QStringLiteral("\u00E4\u00C4\u00E4"), QStringLiteral("\u00C4"),
                  true, P{{2, 1}}},
+        FindCase{"LongTextAcrossBlocks", QString(13, u'x') + "NeedLe" + QString(9, u'x') + "needle", "needle",
+                 false, P{{14, 6}, {29, 6}}},
+        FindCase{"LongTextMatchCase", QString(13, u'x') + "NeedLe" + QString(9, u'x') + "needle", "needle",
+                 true, P{{29, 6}}},
+        FindCase{"LongTextWithOneLetterOutsideAscii",
+                 QString(20, u'x') + QStringLiteral("\u212A") + QString(20, u'x') + "k", "K", false,
+                 P{{21, 1}, {42, 1}}},
         FindCase{"LineBreaksAreCharacters",
                  "a\rb\x0B"
                  "c",

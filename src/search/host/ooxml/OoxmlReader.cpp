@@ -12,6 +12,7 @@
 
 #include "app/Failure.h"
 #include "search/host/PresentationReader.h"
+#include "search/host/ooxml/ShapeTreeFastPath.h"
 #include "search/host/ooxml/XmlScanner.h"
 #include "search/host/zip/ZipArchive.h"
 
@@ -37,13 +38,7 @@ struct Relationship {
   bool external = false;
 };
 
-// A shape as read from a shape tree, with what box inheritance needs.
-struct ReadShape {
-  Shape shape;
-  bool isPlaceholder = false;
-  std::string placeholderType;  // "obj" when the file gives none
-  long placeholderIndex = 0;
-};
+using ReadShape = TreeShape;
 
 std::optional<qint64> integerAttribute(const XmlScanner& xml, std::string_view name) {
   const auto raw = xml.attribute(name);
@@ -306,12 +301,15 @@ void PackageReader::readShapeTree(XmlScanner& xml, int depth, std::vector<ReadSh
 std::vector<ReadShape> PackageReader::readShapeTreePart(const std::string& name,
                                                         std::string_view rootElement) {
   const QByteArray bytes = part(name);
+  std::vector<ReadShape> shapes;
+  // Plain parts in one lean pass; anything else, and every problem, the full way.
+  if (readShapeTreeQuickly(bytes, rootElement, shapes)) return shapes;
+  shapes.clear();
   XmlScanner xml(bytes, QString::fromStdString(name));
   if (xml.next() != XmlScanner::Token::Start || !xml.is(Ns::Presentation, rootElement))
     throw Failure(
         QStringLiteral("The file is damaged: %1 is not a %2 part")
             .arg(QString::fromStdString(name), QString::fromUtf8(rootElement.data(), rootElement.size())));
-  std::vector<ReadShape> shapes;
   while (xml.nextChild(1)) {
     if (!xml.is(Ns::Presentation, "cSld")) continue;
     while (xml.nextChild(2))

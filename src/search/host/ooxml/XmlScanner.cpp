@@ -3,12 +3,38 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "app/Failure.h"
 
 namespace {
 
 bool isSpace(char c) {
   return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+#if defined(__GNUC__)
+#define SCANNER_INLINE inline __attribute__((always_inline))
+#else
+#define SCANNER_INLINE inline
+#endif
+
+// The first `c` in [p, end), or end. Attribute values and the gaps between
+// tags are short: a few 16-byte compares inline beat a call, memchr takes
+// over for long stretches.
+SCANNER_INLINE const char* findByte(const char* p, const char* end, char c) {
+#ifdef __SSE2__
+  const __m128i wanted = _mm_set1_epi8(c);
+  for (int round = 0; round < 2 && end - p >= 16; ++round, p += 16) {
+    const unsigned mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), wanted)));
+    if (mask) return p + __builtin_ctz(mask);
+  }
+#endif
+  const void* at = std::memchr(p, c, static_cast<size_t>(end - p));
+  return at ? static_cast<const char*>(at) : end;
 }
 
 // What a byte is to a name in a tag: part of it, the ':' after a prefix, or
@@ -25,8 +51,27 @@ struct NameBytes {
 constexpr NameBytes nameBytes;
 
 // Scans a name from p; returns its end, and the first colon in it (or null).
-const char* scanName(const char* p, const char* end, const char*& colon) {
+SCANNER_INLINE const char* scanName(const char* p, const char* end, const char*& colon) {
   colon = nullptr;
+#ifdef __SSE2__
+  // Sixteen bytes at a time: a mask of the bytes that end the name, another of the colons.
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i ends = _mm_or_si128(
+        _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')))),
+        _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('>')), _mm_cmpeq_epi8(v, _mm_set1_epi8('/'))),
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')), _mm_cmpeq_epi8(v, _mm_set1_epi8('=')))));
+    const unsigned endMask = static_cast<unsigned>(_mm_movemask_epi8(ends));
+    unsigned colonMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(':'))));
+    if (endMask) colonMask &= (1u << __builtin_ctz(endMask)) - 1;
+    if (!colon && colonMask) colon = p + __builtin_ctz(colonMask);
+    if (endMask) return p + __builtin_ctz(endMask);
+    p += 16;
+  }
+#endif
   for (; p < end; ++p) {
     const unsigned char kind = nameBytes.table[static_cast<unsigned char>(*p)];
     if (kind == InName) continue;
@@ -88,7 +133,7 @@ XmlScanner::XmlScanner(QByteArrayView xml, const QString& partName)
   m_open.reserve(64);
 }
 
-XmlScanner::Ns XmlScanner::namespaceOf(std::string_view uri) {
+XmlScanner::Ns XmlScanner::namespaceOfUri(std::string_view uri) {
   struct Known {
     std::string_view uri;
     Ns ns;
@@ -138,8 +183,7 @@ XmlScanner::Token XmlScanner::next() {
       fail(QStringLiteral("there is no root element"));
     }
     if (*m_p != '<') {
-      const char* lt = static_cast<const char*>(std::memchr(m_p, '<', static_cast<size_t>(m_end - m_p)));
-      if (!lt) lt = m_end;
+      const char* lt = findByte(m_p, m_end, '<');
       m_text = std::string_view(m_p, static_cast<size_t>(lt - m_p));
       m_textIsCdata = false;
       m_p = lt;
@@ -189,8 +233,7 @@ XmlScanner::Token XmlScanner::next() {
   }
 }
 
-void XmlScanner::startTag() {
-  if (m_open.empty() && m_rootDone) fail(QStringLiteral("a second root element"));
+SCANNER_INLINE void XmlScanner::startTag() {
   const char* p = m_p + 1;
   const char* nameStart = p;
   const char* colon;
@@ -232,23 +275,23 @@ void XmlScanner::startTag() {
     while (p < m_end && isSpace(*p)) ++p;
     if (p >= m_end || (*p != '"' && *p != '\'')) fail(QStringLiteral("an attribute value without quotes"));
     const char quote = *p++;
-    const char* close = static_cast<const char*>(std::memchr(p, quote, static_cast<size_t>(m_end - p)));
-    if (!close) fail(QStringLiteral("an unterminated attribute value"));
+    const char* close = findByte(p, m_end, quote);
+    if (close == m_end) fail(QStringLiteral("an unterminated attribute value"));
     const std::string_view value(p, static_cast<size_t>(close - p));
     p = close + 1;
     m_attributes.push_back({attrPrefix, attrLocal, value});
     if (attrName == "xmlns") {
-      m_bindings.push_back({std::string_view(), namespaceOf(value), depth()});
+      m_bindings.push_back({std::string_view(), namespaceOfUri(value), depth()});
       ++m_bindingsChanged;
     } else if (attrName.size() > 6 && attrName.substr(0, 6) == "xmlns:") {
-      m_bindings.push_back({attrName.substr(6), namespaceOf(value), depth()});
+      m_bindings.push_back({attrName.substr(6), namespaceOfUri(value), depth()});
       ++m_bindingsChanged;
     }
   }
   m_p = p;
 }
 
-void XmlScanner::endTag() {
+SCANNER_INLINE void XmlScanner::endTag() {
   const char* p = m_p + 2;
   const char* nameStart = p;
   std::string_view name;
@@ -365,8 +408,13 @@ void XmlScanner::readText(std::string& out) {
   }
 }
 
-void XmlScanner::appendDecoded(std::string_view raw, std::string& out) const {
-  if (raw.empty()) return;
+namespace {
+// Decodes character data (references, line ends) and appends it to `out`.
+// Malformed data calls problem(message) with a function that makes the
+// message, and returns what problem returns.
+template <typename Problem>
+bool decodeInto(std::string_view raw, std::string& out, Problem&& problem) {
+  if (raw.empty()) return true;
   // The next reference and the next carriage return, found with memchr and
   // looked for again only once passed.
   auto nextOf = [&](char c, size_t from) {
@@ -392,7 +440,7 @@ void XmlScanner::appendDecoded(std::string_view raw, std::string& out) const {
     }
     const size_t semicolon = raw.find(';', j);
     if (semicolon == std::string_view::npos || semicolon - j > 12)
-      fail(QStringLiteral("a malformed entity reference"));
+      return problem([] { return QStringLiteral("a malformed entity reference"); });
     const std::string_view entity = raw.substr(j + 1, semicolon - j - 1);
     if (entity == "lt")
       out += '<';
@@ -407,7 +455,7 @@ void XmlScanner::appendDecoded(std::string_view raw, std::string& out) const {
     else if (entity.size() > 1 && entity[0] == '#') {
       const bool hex = entity[1] == 'x';
       const std::string_view digits = entity.substr(hex ? 2 : 1);
-      if (digits.empty()) fail(QStringLiteral("an empty character reference"));
+      if (digits.empty()) return problem([] { return QStringLiteral("an empty character reference"); });
       char32_t c = 0;
       for (const char d : digits) {
         int v;
@@ -418,15 +466,31 @@ void XmlScanner::appendDecoded(std::string_view raw, std::string& out) const {
         else if (hex && d >= 'A' && d <= 'F')
           v = d - 'A' + 10;
         else
-          fail(QStringLiteral("a malformed character reference"));
+          return problem([] { return QStringLiteral("a malformed character reference"); });
         c = c * (hex ? 16 : 10) + static_cast<char32_t>(v);
-        if (c > 0x10FFFF) fail(QStringLiteral("a character reference out of range"));
+        if (c > 0x10FFFF) return problem([] { return QStringLiteral("a character reference out of range"); });
       }
-      if (!isXmlChar(c)) fail(QStringLiteral("a reference to a character XML does not allow"));
+      if (!isXmlChar(c))
+        return problem([] { return QStringLiteral("a reference to a character XML does not allow"); });
       appendUtf8(out, c);
     } else {
-      fail(QStringLiteral("an unknown entity &%1;").arg(QString::fromUtf8(entity.data(), entity.size())));
+      return problem([&] {
+        return QStringLiteral("an unknown entity &%1;").arg(QString::fromUtf8(entity.data(), entity.size()));
+      });
     }
     i = semicolon + 1;
   }
+  return true;
+}
+}  // namespace
+
+void XmlScanner::appendDecoded(std::string_view raw, std::string& out) const {
+  decodeInto(raw, out, [this](auto message) -> bool {
+    fail(message());
+    return false;  // not reached: fail throws
+  });
+}
+
+bool XmlScanner::decode(std::string_view raw, std::string& out) {
+  return decodeInto(raw, out, [](auto) { return false; });
 }

@@ -61,6 +61,12 @@ class XmlScanner {
   // Throws Failure: the part is not well-formed at the current position.
   [[noreturn]] void fail(const QString& what) const;
 
+  // What a namespace URI stands for.
+  static Ns namespaceOfUri(std::string_view uri);
+  // Appends character data with its references decoded and line ends
+  // normalised, as readText does; false when it is malformed.
+  static bool decode(std::string_view raw, std::string& out);
+
  private:
   struct Binding {
     std::string_view prefix;
@@ -82,7 +88,6 @@ class XmlScanner {
   void endTag();
   Ns resolve(std::string_view prefix, bool isElement) const;
   void appendDecoded(std::string_view raw, std::string& out) const;
-  static Ns namespaceOf(std::string_view uri);
 
   const char* m_begin;
   const char* m_p;

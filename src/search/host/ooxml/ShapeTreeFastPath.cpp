@@ -1,0 +1,547 @@
+// The lean pass over a shape tree part. It follows the .pptx reader's rules
+// (see OoxmlReader.cpp) for the plain parts presentation programs write, with
+// a tokenizer that keeps only what those rules look at, and gives up (the
+// full reader takes over) wherever the full scanner would report a problem or
+// the reader would take a path this pass does not take. It gives up more
+// often than needed, never less: giving up only costs time.
+#include "search/host/ooxml/ShapeTreeFastPath.h"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <cstring>
+#include <optional>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include "search/host/ooxml/XmlScanner.h"
+
+namespace {
+
+using Ns = XmlScanner::Ns;
+
+std::atomic<bool> fastPathEnabled{true};
+
+#if defined(__GNUC__)
+#define QUICK_INLINE inline __attribute__((always_inline))
+#else
+#define QUICK_INLINE inline
+#endif
+
+bool isSpace(char c) {
+  return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// A name in a tag ends at white space, '>', '/', '<' or '=', as in the full scanner.
+struct NameEnds {
+  bool table[256] = {};
+  constexpr NameEnds() {
+    for (const unsigned char c : {' ', '\n', '\r', '\t', '>', '/', '<', '='}) table[c] = true;
+  }
+};
+constexpr NameEnds nameEnds;
+
+template <size_t N>
+QUICK_INLINE bool is(std::string_view s, const char (&literal)[N]) {
+  return s.size() == N - 1 && std::memcmp(s.data(), literal, N - 1) == 0;
+}
+
+// The first `c` in [p, end), or end: short stretches inline, long ones by memchr.
+QUICK_INLINE const char* findByte(const char* p, const char* end, char c) {
+#ifdef __SSE2__
+  const __m128i wanted = _mm_set1_epi8(c);
+  for (int round = 0; round < 2 && end - p >= 16; ++round, p += 16) {
+    const unsigned mask = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), wanted)));
+    if (mask) return p + __builtin_ctz(mask);
+  }
+#endif
+  const void* at = std::memchr(p, c, static_cast<size_t>(end - p));
+  return at ? static_cast<const char*>(at) : end;
+}
+
+// The end of a name starting at p; its first colon in `colon` (null when none).
+QUICK_INLINE const char* scanName(const char* p, const char* end, const char*& colon) {
+  colon = nullptr;
+#ifdef __SSE2__
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i ends = _mm_or_si128(
+        _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')))),
+        _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('>')), _mm_cmpeq_epi8(v, _mm_set1_epi8('/'))),
+            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')), _mm_cmpeq_epi8(v, _mm_set1_epi8('=')))));
+    const unsigned endMask = static_cast<unsigned>(_mm_movemask_epi8(ends));
+    unsigned colonMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(':'))));
+    if (endMask) colonMask &= (1u << __builtin_ctz(endMask)) - 1;
+    if (!colon && colonMask) colon = p + __builtin_ctz(colonMask);
+    if (endMask) return p + __builtin_ctz(endMask);
+    p += 16;
+  }
+#endif
+  for (; p < end && !nameEnds.table[static_cast<unsigned char>(*p)]; ++p)
+    if (*p == ':' && !colon) colon = p;
+  return p;
+}
+
+// The end of a short name (attribute names) from p, one byte at a time; its
+// first colon in `colon`.
+enum NameByte : unsigned char { InName = 0, EndsName = 1, Colon = 2 };
+struct NameBytes {
+  unsigned char table[256] = {};
+  constexpr NameBytes() {
+    for (const unsigned char c : {' ', '\n', '\r', '\t', '>', '/', '<', '='}) table[c] = EndsName;
+    table[static_cast<unsigned char>(':')] = Colon;
+  }
+};
+constexpr NameBytes nameBytes;
+
+QUICK_INLINE const char* scanShortName(const char* p, const char* end, const char*& colon) {
+  colon = nullptr;
+  for (; p < end; ++p) {
+    const unsigned char kind = nameBytes.table[static_cast<unsigned char>(*p)];
+    if (kind == InName) continue;
+    if (kind == EndsName) break;
+    if (!colon) colon = p;
+  }
+  return p;
+}
+
+// Whether n bytes at a and b are equal; `end` bounds the buffer both lie in.
+QUICK_INLINE bool sameBytes(const char* a, const char* b, size_t n, const char* end) {
+  if (n <= 8 && a + 8 <= end && b + 8 <= end) {
+    quint64 x, y;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    const quint64 mask = n == 8 ? ~quint64(0) : (quint64(1) << (8 * n)) - 1;
+    return ((x ^ y) & mask) == 0;
+  }
+  return std::memcmp(a, b, n) == 0;
+}
+
+// A prefix of up to eight bytes as one number, so that looking it up compares numbers.
+QUICK_INLINE quint64 prefixKey(std::string_view prefix) {
+  quint64 key = 0;
+  const size_t n = std::min<size_t>(prefix.size(), sizeof key);
+  for (size_t i = 0; i < n; ++i) key |= quint64(static_cast<unsigned char>(prefix[i])) << (8 * i);
+  return key;
+}
+
+class QuickTree {
+ public:
+  QuickTree(const char* begin, const char* end) : m_p(begin), m_end(end) {
+    m_open.reserve(32);
+    m_attributes.reserve(8);
+  }
+
+  bool read(std::string_view rootLocal, std::vector<TreeShape>& shapes);
+
+ private:
+  enum class Token { Start, End, Text, GiveUp };
+  // How a start tag is taken: the root (its namespace declarations kept), an
+  // element the reader looks at (name and attributes kept), or one inside an
+  // element it passes over (only checked).
+  enum class Mode { Root, Inspect, Skip };
+  struct Attribute {
+    std::string_view prefix, local, value;
+  };
+  struct Binding {
+    std::string_view prefix;
+    quint64 key;
+    Ns ns;
+  };
+
+  template <Mode mode>
+  Token next();
+  template <Mode mode>
+  bool startTag();
+  // The namespaces of the element just started and of its attributes; false
+  // for a prefix that is not declared.
+  bool resolveTag();
+  bool resolve(std::string_view prefix, Ns& ns) const;
+  // Consumes the rest of the element just started.
+  bool skip();
+  // Calls child() for each child element of the element just started; child()
+  // consumes its element whole. False when the pass gives up.
+  template <typename F>
+  bool eachChild(F&& child);
+
+  std::optional<std::string_view> attribute(std::string_view local) const {
+    for (const Attribute& a : m_attributes)
+      if (a.prefix.empty() && a.local == local) return a.value;
+    return std::nullopt;
+  }
+  std::optional<qint64> integerAttribute(std::string_view local) const;
+
+  bool shapeTree(std::vector<TreeShape>& shapes);
+  bool shape(TreeShape& out);
+  bool xfrm(TreeShape& out);
+  bool textBody();
+  bool paragraph();
+  bool runText();
+
+  const char* m_p;
+  const char* m_end;
+  std::vector<std::string_view> m_open;  // qualified names of the open elements
+  bool m_pendingEnd = false;             // the current start tag closed itself
+  std::vector<Binding> m_bindings;       // declared on the root, the only place allowed; last first
+  bool m_bindingsFinal = false;          // the root's start tag has been read
+  mutable quint64 m_lastKey = ~quint64(0);
+  mutable size_t m_lastSize = 0;
+  mutable Ns m_lastNs = Ns::None;
+  // The current tag, when inspected.
+  Ns m_ns = Ns::None;
+  std::string_view m_prefix;
+  std::string_view m_local;
+  bool m_prefixedAttributes = false;
+  std::vector<Attribute> m_attributes;
+  std::string_view m_text;  // the current text
+  std::string m_shapeText;
+};
+
+bool QuickTree::resolve(std::string_view prefix, Ns& ns) const {
+  const quint64 key = prefixKey(prefix);
+  // Elements take turns among two or three prefixes: the last answer first.
+  if (key == m_lastKey && prefix.size() == m_lastSize && prefix.size() <= 8) {
+    ns = m_lastNs;
+    return true;
+  }
+  for (const Binding& b : m_bindings)
+    if (b.key == key && b.prefix.size() == prefix.size() && (prefix.size() <= 8 || b.prefix == prefix)) {
+      ns = b.ns;
+      if (m_bindingsFinal) m_lastKey = key, m_lastSize = prefix.size(), m_lastNs = ns;
+      return true;
+    }
+  if (prefix.empty()) {
+    ns = Ns::None;
+    return true;
+  }
+  if (is(prefix, "xml")) {
+    ns = Ns::Other;
+    return true;
+  }
+  return false;  // undeclared: the full scanner may report it
+}
+
+bool QuickTree::resolveTag() {
+  if (!resolve(m_prefix, m_ns)) return false;
+  if (m_prefixedAttributes) {
+    Ns ignored;
+    for (const Attribute& a : m_attributes)
+      if (!a.prefix.empty() && !resolve(a.prefix, ignored)) return false;
+  }
+  return true;
+}
+
+template <QuickTree::Mode mode>
+QUICK_INLINE bool QuickTree::startTag() {
+  constexpr bool keep = mode != Mode::Skip;
+  const char* p = m_p + 1;
+  const char* nameStart = p;
+  const char* colon;
+  p = scanName(p, m_end, colon);
+  if (p == nameStart || m_open.size() >= XmlScanner::maxDepth) return false;
+  const std::string_view name(nameStart, static_cast<size_t>(p - nameStart));
+  if (keep) {
+    m_prefix =
+        colon ? std::string_view(nameStart, static_cast<size_t>(colon - nameStart)) : std::string_view();
+    m_local = colon ? std::string_view(colon + 1, static_cast<size_t>(p - colon - 1)) : name;
+    m_attributes.clear();
+    m_prefixedAttributes = false;
+  }
+  while (true) {
+    while (p < m_end && isSpace(*p)) ++p;
+    if (p >= m_end) return false;
+    if (*p == '>') {
+      ++p;
+      break;
+    }
+    if (*p == '/') {
+      if (p + 1 >= m_end || p[1] != '>') return false;
+      p += 2;
+      m_pendingEnd = true;
+      break;
+    }
+    const char* attrStart = p;
+    const char* attrColon;
+    p = scanShortName(p, m_end, attrColon);
+    if (p == attrStart) return false;
+    const std::string_view attrName(attrStart, static_cast<size_t>(p - attrStart));
+    while (p < m_end && isSpace(*p)) ++p;
+    if (p >= m_end || *p != '=') return false;
+    ++p;
+    while (p < m_end && isSpace(*p)) ++p;
+    if (p >= m_end || (*p != '"' && *p != '\'')) return false;
+    const char quote = *p++;
+    const char* close = findByte(p, m_end, quote);
+    if (close == m_end) return false;
+    const std::string_view value(p, static_cast<size_t>(close - p));
+    p = close + 1;
+    if (!keep) continue;  // a declaration inside a passed-over element only scopes what is not looked at
+    if (*attrStart == 'x' && attrName.size() >= 5 && std::memcmp(attrStart, "xmlns", 5) == 0 &&
+        (attrName.size() == 5 || attrName[5] == ':')) {
+      if (mode != Mode::Root) return false;  // scoped declarations are left to the full scanner
+      const std::string_view prefix = attrName.size() > 5 ? attrName.substr(6) : std::string_view();
+      // Last declared first, as the full scanner looks them up.
+      m_bindings.insert(m_bindings.begin(),
+                        Binding{prefix, prefixKey(prefix), XmlScanner::namespaceOfUri(value)});
+      continue;
+    }
+    if (attrColon) {
+      m_prefixedAttributes = true;
+      m_attributes.push_back({std::string_view(attrStart, static_cast<size_t>(attrColon - attrStart)),
+                              std::string_view(attrColon + 1, static_cast<size_t>(p - attrColon - 1)),
+                              value});
+    } else {
+      m_attributes.push_back({std::string_view(), attrName, value});
+    }
+  }
+  m_open.push_back(name);
+  m_p = p;
+  return true;
+}
+
+template <QuickTree::Mode mode>
+QUICK_INLINE QuickTree::Token QuickTree::next() {
+  if (m_pendingEnd) {
+    m_pendingEnd = false;
+    m_open.pop_back();
+    return Token::End;
+  }
+  if (m_p >= m_end) return Token::GiveUp;  // ends inside an element
+  if (*m_p != '<') {
+    const char* lt = findByte(m_p, m_end, '<');
+    m_text = std::string_view(m_p, static_cast<size_t>(lt - m_p));
+    m_p = lt;
+    return Token::Text;
+  }
+  const char second = m_p + 1 < m_end ? m_p[1] : '\0';
+  if (second == '/') {
+    if (m_open.empty()) return Token::GiveUp;
+    const char* p = m_p + 2;
+    const std::string_view open = m_open.back();
+    if (open.size() < static_cast<size_t>(m_end - p) && p[open.size()] == '>' &&
+        sameBytes(p, open.data(), open.size(), m_end)) {
+      p += open.size();
+    } else {
+      const char* nameStart = p;
+      while (p < m_end && *p != '>' && !isSpace(*p)) ++p;
+      const std::string_view name(nameStart, static_cast<size_t>(p - nameStart));
+      while (p < m_end && isSpace(*p)) ++p;
+      if (p >= m_end || *p != '>' || name != open) return Token::GiveUp;
+    }
+    m_open.pop_back();
+    m_p = p + 1;
+    return Token::End;
+  }
+  if (second == '?' || second == '!') return Token::GiveUp;  // instructions, comments, CDATA, declarations
+  return startTag<mode>() ? Token::Start : Token::GiveUp;
+}
+
+bool QuickTree::skip() {
+  const size_t depth = m_open.size();
+  while (true) {
+    switch (next<Mode::Skip>()) {
+      case Token::End:
+        if (m_open.size() < depth) return true;
+        break;
+      case Token::GiveUp:
+        return false;
+      default:
+        break;
+    }
+  }
+}
+
+template <typename F>
+bool QuickTree::eachChild(F&& child) {
+  const size_t depth = m_open.size();
+  while (true) {
+    switch (next<Mode::Inspect>()) {
+      case Token::Start:
+        if (!resolveTag() || !child()) return false;
+        break;
+      case Token::End:
+        if (m_open.size() < depth) return true;
+        break;
+      case Token::Text:
+        break;
+      case Token::GiveUp:
+        return false;
+    }
+  }
+}
+
+std::optional<qint64> QuickTree::integerAttribute(std::string_view local) const {
+  const auto raw = attribute(local);
+  if (!raw) return std::nullopt;
+  qint64 value = 0;
+  const auto [end, error] = std::from_chars(raw->data(), raw->data() + raw->size(), value);
+  if (error != std::errc() || end != raw->data() + raw->size()) return std::nullopt;
+  return value;
+}
+
+bool QuickTree::read(std::string_view rootLocal, std::vector<TreeShape>& shapes) {
+  if (m_end - m_p >= 3 && std::memcmp(m_p, "\xEF\xBB\xBF", 3) == 0) m_p += 3;
+  // Before the root: white space and processing instructions only.
+  while (true) {
+    while (m_p < m_end && isSpace(*m_p)) ++m_p;
+    if (m_end - m_p < 2 || *m_p != '<') return false;
+    if (m_p[1] == '!') return false;
+    if (m_p[1] != '?') break;
+    const std::string_view rest(m_p + 2, static_cast<size_t>(m_end - m_p - 2));
+    const size_t close = rest.find("?>");
+    if (close == std::string_view::npos) return false;
+    m_p += 2 + close + 2;
+  }
+  if (m_p[1] == '/' || !startTag<Mode::Root>()) return false;
+  m_bindingsFinal = true;
+  if (!resolveTag()) return false;
+  if (m_ns != Ns::Presentation || m_local != rootLocal) return false;
+  // What follows the root element is never read.
+  return eachChild([&] {
+    if (m_ns != Ns::Presentation || !is(m_local, "cSld")) return skip();
+    return eachChild([&] {
+      if (m_ns != Ns::Presentation || !is(m_local, "spTree")) return skip();
+      return shapeTree(shapes);
+    });
+  });
+}
+
+bool QuickTree::shapeTree(std::vector<TreeShape>& shapes) {
+  return eachChild([&] {
+    if ((m_ns == Ns::Presentation &&
+         (is(m_local, "sp") || is(m_local, "grpSp") || is(m_local, "graphicFrame") || is(m_local, "cxnSp") ||
+          is(m_local, "pic") || is(m_local, "contentPart"))) ||
+        (m_ns == Ns::PowerPoint2010 && is(m_local, "contentPart"))) {
+      shapes.emplace_back();
+      return shape(shapes.back());
+    }
+    if (m_ns == Ns::MarkupCompatibility && is(m_local, "AlternateContent")) return false;  // branches
+    return skip();
+  });
+}
+
+bool QuickTree::shape(TreeShape& out) {
+  const bool isSp = is(m_local, "sp");
+  m_shapeText.clear();
+  const bool read = eachChild([&] {
+    if (m_ns != Ns::Presentation && m_ns != Ns::PowerPoint2010) return skip();
+    const std::string_view local = m_local;
+    if (local.size() > 4 && local.substr(0, 2) == "nv" && local.substr(local.size() - 2) == "Pr") {
+      // p:nvSpPr, p:nvPicPr, ...: the placeholder mark sits in their p:nvPr.
+      return eachChild([&] {
+        if (!is(m_local, "nvPr")) return skip();
+        return eachChild([&] {
+          if (m_ns != Ns::Presentation || !is(m_local, "ph")) return skip();
+          out.isPlaceholder = true;
+          if (const auto type = attribute("type")) {
+            out.placeholderType.clear();
+            if (!XmlScanner::decode(*type, out.placeholderType)) return false;
+          } else {
+            out.placeholderType = "obj";
+          }
+          out.placeholderIndex = static_cast<long>(integerAttribute("idx").value_or(0));
+          return skip();
+        });
+      });
+    }
+    if (is(local, "spPr") || is(local, "grpSpPr"))
+      return eachChild([&] {
+        if (m_ns != Ns::Drawing || !is(m_local, "xfrm")) return skip();
+        return xfrm(out);
+      });
+    if (is(local, "xfrm")) return xfrm(out);  // p:graphicFrame, p14:contentPart
+    if (isSp && is(local, "txBody") && m_ns == Ns::Presentation) {
+      out.shape.hasTextFrame = true;
+      return textBody();
+    }
+    return skip();
+  });
+  if (!read) return false;
+  if (out.shape.hasTextFrame)
+    out.shape.text = QString::fromUtf8(m_shapeText.data(), static_cast<qsizetype>(m_shapeText.size()));
+  return true;
+}
+
+bool QuickTree::xfrm(TreeShape& out) {
+  std::optional<qint64> x, y, cx, cy;
+  const bool read = eachChild([&] {
+    if (m_ns == Ns::Drawing && is(m_local, "off")) {
+      x = integerAttribute("x");
+      y = integerAttribute("y");
+    } else if (m_ns == Ns::Drawing && is(m_local, "ext")) {
+      cx = integerAttribute("cx");
+      cy = integerAttribute("cy");
+    }
+    return skip();
+  });
+  if (!read) return false;
+  if (x && y && cx && cy) out.shape.hasBox = true, out.shape.box = ShapeBox{*x, *y, *cx, *cy};
+  return true;
+}
+
+bool QuickTree::textBody() {
+  bool first = true;
+  return eachChild([&] {
+    if (m_ns != Ns::Drawing || !is(m_local, "p")) return skip();
+    if (!first) m_shapeText += '\r';
+    first = false;
+    return paragraph();
+  });
+}
+
+bool QuickTree::paragraph() {
+  return eachChild([&] {
+    if (m_ns == Ns::Drawing) {
+      if (is(m_local, "r") || is(m_local, "fld"))
+        return eachChild([&] {
+          if (m_ns != Ns::Drawing || !is(m_local, "t")) return skip();
+          return runText();
+        });
+      if (is(m_local, "br")) m_shapeText += '\x0B';
+      return skip();
+    }
+    if (m_ns == Ns::MarkupCompatibility && is(m_local, "AlternateContent")) return false;  // branches
+    return skip();
+  });
+}
+
+bool QuickTree::runText() {
+  // The character data directly inside a:t; that of elements within it is not text.
+  const size_t depth = m_open.size();
+  while (true) {
+    switch (next<Mode::Skip>()) {
+      case Token::Text:
+        if (m_open.size() == depth && !XmlScanner::decode(m_text, m_shapeText)) return false;
+        break;
+      case Token::Start:
+        break;
+      case Token::End:
+        if (m_open.size() < depth) return true;
+        break;
+      case Token::GiveUp:
+        return false;
+    }
+  }
+}
+
+}  // namespace
+
+bool readShapeTreeQuickly(QByteArrayView xml, std::string_view rootLocal, std::vector<TreeShape>& shapes) {
+  if (!fastPathEnabled.load(std::memory_order_relaxed)) return false;
+  QuickTree tree(xml.data(), xml.data() + xml.size());
+  return tree.read(rootLocal, shapes);
+}
+
+bool shapeTreeFastPathEnabled() {
+  return fastPathEnabled.load();
+}
+
+void setShapeTreeFastPathEnabled(bool enabled) {
+  fastPathEnabled.store(enabled);
+}

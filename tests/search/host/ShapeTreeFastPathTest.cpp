@@ -1,0 +1,154 @@
+// The lean pass over shape trees reads exactly what the full scanner reads:
+// the same decks from real files, written decks and damaged slides, and the
+// same failures (it hands every problem to the full scanner).
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <random>
+
+#include "app/Failure.h"
+#include "search/host/PresentationReader.h"
+#include "search/host/ooxml/OoxmlReader.h"
+#include "search/host/ooxml/PresentationWriter.h"
+#include "search/host/ooxml/ShapeTreeFastPath.h"
+#include "search/host/zip/ZipArchive.h"
+
+namespace {
+
+using W = PresentationWriter;
+
+// Everything a read gives, as text: the deck with boxes and placeholder kinds, or the failure.
+std::string outcomeOf(const std::function<OoxmlDeck()>& read) {
+  try {
+    const OoxmlDeck d = read();
+    std::string out = "size " + std::to_string(d.deck.slideWidth) + "x" + std::to_string(d.deck.slideHeight);
+    for (size_t i = 0; i < d.deck.slides.size(); ++i) {
+      out += "\nslide " + std::to_string(i + 1);
+      const auto& shapes = d.deck.slides[i].shapes;
+      for (size_t j = 0; j < shapes.size(); ++j) {
+        const Shape& s = shapes[j];
+        out += "\n  [" + d.placeholders[i][j].toStdString() + "] frame=" + std::to_string(s.hasTextFrame) +
+               " text=\"" + s.text.toStdString() + "\"";
+        if (s.hasBox)
+          out += " box=" + std::to_string(s.box.x) + "," + std::to_string(s.box.y) + "," +
+                 std::to_string(s.box.cx) + "," + std::to_string(s.box.cy);
+      }
+    }
+    return out;
+  } catch (const Failure& f) {
+    return "failure: " + f.description().toStdString();
+  }
+}
+
+// The outcome with the lean pass and without it.
+std::pair<std::string, std::string> bothWays(const std::function<OoxmlDeck()>& read) {
+  setShapeTreeFastPathEnabled(true);
+  std::string fast = outcomeOf(read);
+  setShapeTreeFastPathEnabled(false);
+  std::string full = outcomeOf(read);
+  setShapeTreeFastPathEnabled(true);
+  return {fast, full};
+}
+
+W::Description richDeck() {
+  W::Description d;
+  W::Item fields = W::Item::textBox({});
+  fields.paragraphs = {{W::Run::plain(QStringLiteral("Slide ")),
+                        W::Run::field(QStringLiteral("slidenum"), QStringLiteral("7")), W::Run::lineBreak(),
+                        W::Run::plain(QStringLiteral("a & b <c> \"d\" 'e' \u00e4\u65e5\U0001F600"))},
+                       {},
+                       {W::Run::plain(QStringLiteral("after an empty paragraph"))}};
+  d.slides.push_back(
+      {{W::Item::placeholderShape(W::PlaceholderType::Title, QStringLiteral("Title")),
+        W::Item::placeholderShape(W::PlaceholderType::Body, QStringLiteral("one\rtwo\x0Bthree")), fields,
+        W::Item::table({{QStringLiteral("cell")}}), W::Item::picture(), W::Item::connector(),
+        W::Item::rectangle(ShapeBox{1, 2, 3, 4}),
+        W::Item::group({W::Item::textBox(QStringLiteral("in a group"))})},
+       QStringLiteral("notes")});
+  W::Item alternate = W::Item::textBox(QStringLiteral("choice"));
+  alternate.fallback = {W::Item::textBox(QStringLiteral("fallback"))};
+  d.slides.push_back(
+      {{alternate, W::Item::placeholderShape(W::PlaceholderType::Date, QStringLiteral("today")),
+        W::Item::rawXml("<p:sp><p:nvSpPr><p:cNvPr id=\"9\" name=\"raw\"/><p:cNvSpPr/><p:nvPr/>"
+                        "</p:nvSpPr><p:spPr/><p:txBody><a:bodyPr/><a:p><a:r><a:t>x<a:t>y</a:t>z"
+                        "</a:t></a:r></a:p></p:txBody></p:sp>")},
+       {}});
+  d.slides.push_back({{}, {}});
+  return d;
+}
+
+TEST(ShapeTreeFastPath, PlainSlidesTakeItAndAlternateContentDoesNot) {
+  W::Description d = richDeck();
+  const QByteArray package = W::write(d);
+  ZipArchive zip(package);
+  std::vector<TreeShape> shapes;
+  EXPECT_TRUE(readShapeTreeQuickly(zip.read("ppt/slides/slide1.xml"), "sld", shapes));
+  EXPECT_EQ(shapes.size(), 8u);
+  EXPECT_TRUE(readShapeTreeQuickly(zip.read("ppt/slideLayouts/slideLayout1.xml"), "sldLayout", shapes));
+  EXPECT_FALSE(readShapeTreeQuickly(zip.read("ppt/slides/slide2.xml"), "sld", shapes));
+  EXPECT_FALSE(readShapeTreeQuickly(zip.read("ppt/slides/slide1.xml"), "sldLayout", shapes));
+}
+
+TEST(ShapeTreeFastPath, WrittenDecksReadTheSameBothWays) {
+  for (const bool strict : {false, true}) {
+    W::Description d = richDeck();
+    d.strict = strict;
+    const QByteArray package = W::write(d);
+    const auto [fast, full] = bothWays([&] { return readOoxmlDeck(package); });
+    EXPECT_EQ(fast, full);
+    EXPECT_EQ(fast.find("in a group"), std::string::npos) << "nothing of a group's members";
+    EXPECT_NE(fast.find("xz"), std::string::npos) << "text inside an a:t's child is not text";
+  }
+}
+
+// Slide 1 replaced by damaged versions of itself: cut short, bytes changed,
+// markup characters put in: every outcome is the same both ways.
+TEST(ShapeTreeFastPath, DamagedSlidesFailOrReadTheSameBothWays) {
+  W::Description d = richDeck();
+  const QByteArray good = ZipArchive(W::write(d)).read("ppt/slides/slide1.xml");
+  std::mt19937 random(3);
+  const char inserts[] = {'<', '>', '&', '"', '\'', '/', '=', ':', ' ', '\r', 'x', '\0', '!', '?', ';'};
+  int differences = 0;
+  for (int round = 0; round < 400; ++round) {
+    QByteArray bad = good;
+    const qsizetype at = std::uniform_int_distribution<qsizetype>(0, good.size() - 1)(random);
+    switch (round % 4) {
+      case 0:
+        bad.truncate(at);
+        break;
+      case 1:
+        bad[at] = inserts[size_t(round / 4) % sizeof inserts];
+        break;
+      case 2:
+        bad.insert(at, inserts[size_t(round / 4) % sizeof inserts]);
+        break;
+      default:
+        bad.remove(at, 1 + round % 7);
+    }
+    W::Description damaged = d;
+    damaged.partOverrides[QStringLiteral("ppt/slides/slide1.xml")] = bad;
+    const QByteArray package = W::write(damaged);
+    const auto [fast, full] = bothWays([&] { return readOoxmlDeck(package); });
+    EXPECT_EQ(fast, full) << "round " << round << ": " << bad.toStdString();
+    if (fast != full && ++differences > 3) break;
+  }
+}
+
+TEST(ShapeTreeFastPath, CorpusFilesReadTheSameBothWays) {
+  const QString corpus = qEnvironmentVariable("DECKSCOUR_CORPUS_DIR", QStringLiteral(DECKSCOUR_CORPUS_DIR));
+  const QDir dev(corpus + QStringLiteral("/dev"));
+  if (!dev.exists()) GTEST_SKIP() << "no corpus at " << corpus.toStdString();
+  int compared = 0;
+  for (const QString& name : dev.entryList(QDir::Files, QDir::Name)) {
+    QFile file(dev.filePath(name));
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    const QByteArray bytes = file.readAll();
+    if (!bytes.startsWith("PK\x03\x04") || bytes.mid(30, 8) == "mimetype") continue;
+    const auto [fast, full] = bothWays([&] { return readOoxmlDeck(bytes); });
+    EXPECT_EQ(fast, full) << name.toStdString();
+    ++compared;
+  }
+  EXPECT_GT(compared, 0);
+}
+
+}  // namespace
