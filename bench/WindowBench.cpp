@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <cstdio>
+#include <map>
 #include <memory>
 
 #include "BenchCorpus.h"
@@ -47,6 +48,20 @@ class AnsweringPrompts : public Prompts {
   QString browseForFolder(const QString&, const QString&) override { return QString(); }
 };
 
+// Counts paint events by object (to see what a run repaints).
+class AllPaints : public QObject {
+ public:
+  std::map<QString, int> byName;
+  bool eventFilter(QObject* o, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      QString n = o->objectName();
+      if (n.isEmpty() && o->parent()) n = o->parent()->objectName() + QStringLiteral("/") + o->metaObject()->className();
+      ++byName[n];
+    }
+    return false;
+  }
+};
+
 // Counts the paint events a widget gets.
 class PaintCounter : public QObject {
  public:
@@ -71,7 +86,6 @@ struct Window {
     form = std::make_unique<Form1>(Form1Services{prompts, settings, hosts, programFolder.path(),
                                                  [] { return 1; }, [](const QUrl&) { return true; }});
     form->Form_Load();
-    form->resize(1000, 700);
     form->show();
     for (const QString& f : files) form->presentationList().append(f);
     ui().Option3->setChecked(true);
@@ -143,21 +157,31 @@ int main(int argc, char** argv) {
   // Cold runs, each in a new window with an empty cache; the last one is kept
   // for the warm run.
   double cold = 1e300;
-  int paints = 0, viewPaints = 0;
+  int paints = 0, viewPaints = 0, listPaints = 0, windowPaints = 0;
   std::unique_ptr<Window> w;
   for (int r = 0; r < runs; ++r) {
     w = std::make_unique<Window>(files, m.needle);
-    PaintCounter bar, view;
+    PaintCounter bar, view, list, window;
     w->ui().ProgressBar1->installEventFilter(&bar);
     w->ui().ListView2->viewport()->installEventFilter(&view);
+    w->ui().ListView1->viewport()->installEventFilter(&list);
+    w->form->installEventFilter(&window);
+    AllPaints all;
+    if (qEnvironmentVariableIsSet("DECKSCOUR_BENCH_PAINTS")) qApp->installEventFilter(&all);
     const double s = w->search();
+    qApp->removeEventFilter(&all);
+    for (const auto& [name, n] : all.byName) std::printf("  paints of %s: %d\n", qPrintable(name), n);
     w->ui().ProgressBar1->removeEventFilter(&bar);
     w->ui().ListView2->viewport()->removeEventFilter(&view);
+    w->ui().ListView1->viewport()->removeEventFilter(&list);
+    w->form->removeEventFilter(&window);
     check(w->rows() == expected && w->saidDone());
     if (s < cold) {
       cold = s;
       paints = bar.paints;
       viewPaints = view.paints;
+      listPaints = list.paints;
+      windowPaints = window.paints;
     }
   }
   std::printf("%-44s %9.3f %9.0f %9d%s\n", "window search, first (cold cache)", cold, files.size() / cold,
@@ -217,8 +241,9 @@ int main(int argc, char** argv) {
 
   std::printf("\nwindow first run / command line: %.2fx (target at most 1.30x)\n", cold / cli.seconds);
   std::printf("warm repeat %.1fx faster than the first run\n", cold / warm);
-  std::printf("repaints during the first run: progress bar %d, results list %d (%.0f per second)\n", paints,
-              viewPaints, paints / cold);
+  std::printf(
+      "repaints during the first run: progress bar %d (%.0f per second), results list %d, file list %d, window %d\n",
+      paints, paints / cold, viewPaints, listPaints, windowPaints);
   std::printf("stop clicked a third of the way in: run ended %.1f ms later, %d rows kept, no \"Done.\"%s\n",
               stopAnswered, stoppedRows, check(stopOk));
   std::printf("results list, %d rows: appended in %.3f s, scrolled through in %.3f s, cleared in %.3f s\n",

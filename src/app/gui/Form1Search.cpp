@@ -1,3 +1,6 @@
+#include <QElapsedTimer>
+#include <QEvent>
+
 #include "app/Failure.h"
 #include "app/gui/Form1.h"
 #include "results/ResultsModel.h"
@@ -18,16 +21,69 @@ QString progressFormatOf(const QString& text) {
   return format;
 }
 
+// Paints of the progress bar during a run, at most about one every
+// repaintIntervalMs. Its value and text change with every file, far faster
+// than anyone can read them, and each paint costs more than searching a deck
+// already read. The bar's state is always current; a change that comes
+// within repaintIntervalMs of the last paint is painted with the next change
+// after that, or when the run ends.
+class ProgressPaints : public QObject {
+ public:
+  // About one frame of a 60 Hz screen: more paints show nothing more.
+  static constexpr int repaintIntervalMs = 16;
+
+  explicit ProgressPaints(QWidget* bar) : m_bar(bar) { m_bar->installEventFilter(this); }
+  ~ProgressPaints() override {
+    m_bar->removeEventFilter(this);
+    m_bar->setUpdatesEnabled(true);  // paints the latest state if it was held back
+  }
+  // Called before each change of the bar.
+  void beforeChange() {
+    const bool recent = m_lastPaint.isValid() && m_lastPaint.elapsed() < repaintIntervalMs;
+    if (!m_bar->updatesEnabled()) {
+      if (!recent) {
+        m_bar->setUpdatesEnabled(true);  // schedules a paint
+        m_paintPending = true;
+      }
+      return;
+    }
+    if (m_paintPending) return;  // the paint to come shows this change too
+    if (recent) {
+      m_bar->setUpdatesEnabled(false);
+      return;
+    }
+    m_paintPending = true;
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      m_lastPaint.start();
+      m_paintPending = false;
+    }
+    return false;
+  }
+
+ private:
+  QWidget* m_bar;
+  QElapsedTimer m_lastPaint;
+  bool m_paintPending = false;
+};
+
 // The window as the search run reads and changes it.
 class Form1SearchWindow : public SearchRunWindow {
  public:
-  explicit Form1SearchWindow(Form1& form) : m_form(form), m_ui(form.ui()) {}
+  explicit Form1SearchWindow(Form1& form) : m_form(form), m_ui(form.ui()), m_paints(m_ui.ProgressBar1) {}
 
   QString caption() override { return m_ui.PushButton7->text(); }
   void setCaption(const QString& caption) override { m_ui.PushButton7->setText(caption); }
   void setMousePointer(int pointer) override { m_form.setMousePointer(pointer); }
-  void setProgressValue(int value) override { m_ui.ProgressBar1->setValue(value); }
-  void setProgressText(const QString& text) override { m_ui.ProgressBar1->setFormat(progressFormatOf(text)); }
+  void setProgressValue(int value) override {
+    m_paints.beforeChange();
+    m_ui.ProgressBar1->setValue(value);
+  }
+  void setProgressText(const QString& text) override {
+    m_paints.beforeChange();
+    m_ui.ProgressBar1->setFormat(progressFormatOf(text));
+  }
   int fileCount() override { return m_form.presentationList().count(); }
   QString file(int i) override {
     const PresentationListModel& files = m_form.presentationList();
@@ -47,6 +103,7 @@ class Form1SearchWindow : public SearchRunWindow {
  private:
   Form1& m_form;
   Ui::Form1& m_ui;
+  ProgressPaints m_paints;
 };
 }  // namespace
 
