@@ -37,7 +37,7 @@ double bestOf(int runs, F&& f) {
   return best;
 }
 
-// The corpus in `dir` as the spec asks for it, generated when missing or different.
+// The corpus in `dir` as the benchmark defines it, generated when missing or different.
 BenchManifest corpusIn(const QString& dir, const BenchCorpusSpec& spec) {
   BenchManifest m;
   if (readBenchManifest(dir, m) && m.spec.decks == spec.decks && m.spec.slides == spec.slides &&
