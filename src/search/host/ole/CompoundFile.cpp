@@ -7,7 +7,6 @@
 
 namespace {
 constexpr char signature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
-constexpr quint32 endOfChain = 0xFFFFFFFE;
 constexpr quint32 maxRegularSector = 0xFFFFFFFA;
 constexpr quint32 noStream = 0xFFFFFFFF;
 constexpr int headerSize = 512;

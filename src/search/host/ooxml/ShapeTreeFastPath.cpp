@@ -16,6 +16,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "search/host/ooxml/XmlNameBlocks.h"
 #include "search/host/ooxml/XmlScanner.h"
 
 namespace {
@@ -65,24 +66,9 @@ QUICK_INLINE const char* findByte(const char* p, const char* end, char c) {
 // The end of a name starting at p; its first colon in `colon` (null when none).
 QUICK_INLINE const char* scanName(const char* p, const char* end, const char*& colon) {
   colon = nullptr;
-#ifdef __SSE2__
-  while (end - p >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i ends = _mm_or_si128(
-        _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
-            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')))),
-        _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('>')), _mm_cmpeq_epi8(v, _mm_set1_epi8('/'))),
-            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')), _mm_cmpeq_epi8(v, _mm_set1_epi8('=')))));
-    const unsigned endMask = static_cast<unsigned>(_mm_movemask_epi8(ends));
-    unsigned colonMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(':'))));
-    if (endMask) colonMask &= (1u << __builtin_ctz(endMask)) - 1;
-    if (!colon && colonMask) colon = p + __builtin_ctz(colonMask);
-    if (endMask) return p + __builtin_ctz(endMask);
-    p += 16;
-  }
-#endif
+  bool ended = false;
+  p = scanNameBlocks(p, end, colon, ended);
+  if (ended) return p;
   for (; p < end && !nameEnds.table[static_cast<unsigned char>(*p)]; ++p)
     if (*p == ':' && !colon) colon = p;
   return p;

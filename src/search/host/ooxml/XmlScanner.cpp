@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "search/host/ooxml/XmlNameBlocks.h"
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -53,25 +55,9 @@ constexpr NameBytes nameBytes;
 // Scans a name from p; returns its end, and the first colon in it (or null).
 SCANNER_INLINE const char* scanName(const char* p, const char* end, const char*& colon) {
   colon = nullptr;
-#ifdef __SSE2__
-  // Sixteen bytes at a time: a mask of the bytes that end the name, another of the colons.
-  while (end - p >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i ends = _mm_or_si128(
-        _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
-            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')))),
-        _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('>')), _mm_cmpeq_epi8(v, _mm_set1_epi8('/'))),
-            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')), _mm_cmpeq_epi8(v, _mm_set1_epi8('=')))));
-    const unsigned endMask = static_cast<unsigned>(_mm_movemask_epi8(ends));
-    unsigned colonMask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(':'))));
-    if (endMask) colonMask &= (1u << __builtin_ctz(endMask)) - 1;
-    if (!colon && colonMask) colon = p + __builtin_ctz(colonMask);
-    if (endMask) return p + __builtin_ctz(endMask);
-    p += 16;
-  }
-#endif
+  bool ended = false;
+  p = scanNameBlocks(p, end, colon, ended);
+  if (ended) return p;
   for (; p < end; ++p) {
     const unsigned char kind = nameBytes.table[static_cast<unsigned char>(*p)];
     if (kind == InName) continue;
