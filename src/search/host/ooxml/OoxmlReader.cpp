@@ -49,8 +49,22 @@ std::optional<qint64> integerAttribute(const XmlScanner& xml, std::string_view n
   return value;
 }
 
+// Whether a part name has empty, "." or ".." segments to resolve.
+bool needsNormalising(std::string_view path) {
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string_view::npos) slash = path.size();
+    const std::string_view segment = path.substr(start, slash - start);
+    if (segment.empty() || segment == "." || segment == "..") return true;
+    start = slash + 1;
+  }
+  return false;
+}
+
 // Resolves "." and ".." in a part name; ".." above the package root stays at the root.
 std::string normalisedPartName(std::string_view path) {
+  if (!needsNormalising(path)) return std::string(path);  // the usual case, without the segment list
   std::vector<std::string_view> segments;
   size_t start = 0;
   while (start <= path.size()) {

@@ -136,6 +136,7 @@ class QuickTree {
   QuickTree(const char* begin, const char* end) : m_p(begin), m_end(end) {
     m_open.reserve(32);
     m_attributes.reserve(8);
+    m_shapeText.reserve(256);
   }
 
   bool read(std::string_view rootLocal, std::vector<TreeShape>& shapes);
@@ -413,6 +414,7 @@ bool QuickTree::read(std::string_view rootLocal, std::vector<TreeShape>& shapes)
 }
 
 bool QuickTree::shapeTree(std::vector<TreeShape>& shapes) {
+  shapes.reserve(shapes.size() + 16);  // a slide's shapes, most of the time
   return eachChild([&] {
     if ((m_ns == Ns::Presentation &&
          (is(m_local, "sp") || is(m_local, "grpSp") || is(m_local, "graphicFrame") || is(m_local, "cxnSp") ||
