@@ -133,7 +133,8 @@ QUICK_INLINE quint64 prefixKey(std::string_view prefix) {
 
 class QuickTree {
  public:
-  QuickTree(const char* begin, const char* end) : m_p(begin), m_end(end) {
+  QuickTree(const char* begin, const char* end, ReadDetail detail)
+      : m_p(begin), m_end(end), m_boxes(detail == ReadDetail::WithBoxes) {
     m_open.reserve(32);
     m_attributes.reserve(8);
     m_shapeText.reserve(256);
@@ -187,6 +188,7 @@ class QuickTree {
 
   const char* m_p;
   const char* m_end;
+  bool m_boxes;                          // read the shapes' boxes
   std::vector<std::string_view> m_open;  // qualified names of the open elements
   bool m_pendingEnd = false;             // the current start tag closed itself
   std::vector<Binding> m_bindings;       // declared on the root, the only place allowed; last first
@@ -452,12 +454,16 @@ bool QuickTree::shape(TreeShape& out) {
         });
       });
     }
-    if (is(local, "spPr") || is(local, "grpSpPr"))
+    if (!m_boxes) {
+      // Passed over, but still checked, so that a damaged part fails as it would otherwise.
+    } else if (is(local, "spPr") || is(local, "grpSpPr")) {
       return eachChild([&] {
         if (m_ns != Ns::Drawing || !is(m_local, "xfrm")) return skip();
         return xfrm(out);
       });
-    if (is(local, "xfrm")) return xfrm(out);  // p:graphicFrame, p14:contentPart
+    } else if (is(local, "xfrm")) {
+      return xfrm(out);  // p:graphicFrame, p14:contentPart
+    }
     if (isSp && is(local, "txBody") && m_ns == Ns::Presentation) {
       out.shape.hasTextFrame = true;
       return textBody();
@@ -534,9 +540,10 @@ bool QuickTree::runText() {
 
 }  // namespace
 
-bool readShapeTreeQuickly(QByteArrayView xml, std::string_view rootLocal, std::vector<TreeShape>& shapes) {
+bool readShapeTreeQuickly(QByteArrayView xml, std::string_view rootLocal, std::vector<TreeShape>& shapes,
+                          ReadDetail detail) {
   if (!fastPathEnabled.load(std::memory_order_relaxed)) return false;
-  QuickTree tree(xml.data(), xml.data() + xml.size());
+  QuickTree tree(xml.data(), xml.data() + xml.size(), detail);
   return tree.read(rootLocal, shapes);
 }
 
