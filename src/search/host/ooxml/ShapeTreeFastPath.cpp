@@ -136,7 +136,6 @@ class QuickTree {
   QuickTree(const char* begin, const char* end, ReadDetail detail)
       : m_p(begin), m_end(end), m_boxes(detail == ReadDetail::WithBoxes) {
     m_open.reserve(32);
-    m_attributes.reserve(8);
     m_shapeText.reserve(256);
   }
 
@@ -148,9 +147,6 @@ class QuickTree {
   // element the reader looks at (name and attributes kept), or one inside an
   // element it passes over (only checked).
   enum class Mode { Root, Inspect, Skip };
-  struct Attribute {
-    std::string_view prefix, local, value;
-  };
   struct Binding {
     std::string_view prefix;
     quint64 key;
@@ -172,10 +168,16 @@ class QuickTree {
   template <typename F>
   bool eachChild(F&& child);
 
+  // Calls f(prefix, local, value) for each attribute of the current tag but
+  // namespace declarations; the tag was checked when it was read.
+  template <typename F>
+  void eachAttribute(F&& f) const;
   std::optional<std::string_view> attribute(std::string_view local) const {
-    for (const Attribute& a : m_attributes)
-      if (a.prefix.empty() && a.local == local) return a.value;
-    return std::nullopt;
+    std::optional<std::string_view> found;
+    eachAttribute([&](std::string_view prefix, std::string_view name, std::string_view value) {
+      if (!found && prefix.empty() && name == local) found = value;
+    });
+    return found;
   }
   std::optional<qint64> integerAttribute(std::string_view local) const;
 
@@ -201,7 +203,10 @@ class QuickTree {
   std::string_view m_prefix;
   std::string_view m_local;
   bool m_prefixedAttributes = false;
-  std::vector<Attribute> m_attributes;
+  // The attributes of the current tag, read again when asked for: most tags
+  // looked at have none that matter.
+  const char* m_attributesBegin = nullptr;
+  const char* m_attributesEnd = nullptr;
   std::string_view m_text;  // the current text
   std::string m_shapeText;
 };
@@ -232,12 +237,42 @@ bool QuickTree::resolve(std::string_view prefix, Ns& ns) const {
 
 bool QuickTree::resolveTag() {
   if (!resolve(m_prefix, m_ns)) return false;
+  bool resolved = true;
   if (m_prefixedAttributes) {
     Ns ignored;
-    for (const Attribute& a : m_attributes)
-      if (!a.prefix.empty() && !resolve(a.prefix, ignored)) return false;
+    eachAttribute([&](std::string_view prefix, std::string_view, std::string_view) {
+      if (!prefix.empty() && !resolve(prefix, ignored)) resolved = false;
+    });
   }
-  return true;
+  return resolved;
+}
+
+template <typename F>
+void QuickTree::eachAttribute(F&& f) const {
+  const char* p = m_attributesBegin;
+  const char* const end = m_attributesEnd;
+  while (true) {
+    while (p < end && isSpace(*p)) ++p;
+    if (p >= end || *p == '>' || *p == '/') return;
+    const char* nameStart = p;
+    const char* colon;
+    p = scanShortName(p, end, colon);
+    const char* nameEnd = p;
+    const std::string_view name(nameStart, static_cast<size_t>(nameEnd - nameStart));
+    while (*p != '"' && *p != '\'') ++p;
+    const char quote = *p++;
+    const char* close = findByte(p, end, quote);
+    const std::string_view value(p, static_cast<size_t>(close - p));
+    p = close + 1;
+    const bool declaration =
+        name.size() >= 5 && std::memcmp(name.data(), "xmlns", 5) == 0 && (name.size() == 5 || name[5] == ':');
+    if (declaration) continue;
+    if (colon)
+      f(std::string_view(nameStart, static_cast<size_t>(colon - nameStart)),
+        std::string_view(colon + 1, static_cast<size_t>(nameEnd - colon - 1)), value);
+    else
+      f(std::string_view(), name, value);
+  }
 }
 
 template <QuickTree::Mode mode>
@@ -253,8 +288,8 @@ QUICK_INLINE bool QuickTree::startTag() {
     m_prefix =
         colon ? std::string_view(nameStart, static_cast<size_t>(colon - nameStart)) : std::string_view();
     m_local = colon ? std::string_view(colon + 1, static_cast<size_t>(p - colon - 1)) : name;
-    m_attributes.clear();
     m_prefixedAttributes = false;
+    m_attributesBegin = p;
   }
   while (true) {
     while (p < m_end && isSpace(*p)) ++p;
@@ -294,15 +329,9 @@ QUICK_INLINE bool QuickTree::startTag() {
                         Binding{prefix, prefixKey(prefix), XmlScanner::namespaceOfUri(value)});
       continue;
     }
-    if (attrColon) {
-      m_prefixedAttributes = true;
-      m_attributes.push_back({std::string_view(attrStart, static_cast<size_t>(attrColon - attrStart)),
-                              std::string_view(attrColon + 1, static_cast<size_t>(p - attrColon - 1)),
-                              value});
-    } else {
-      m_attributes.push_back({std::string_view(), attrName, value});
-    }
+    if (attrColon) m_prefixedAttributes = true;
   }
+  if (keep) m_attributesEnd = p;
   m_open.push_back(name);
   m_p = p;
   return true;
