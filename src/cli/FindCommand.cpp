@@ -27,7 +27,7 @@ QStringList readTermsFile(const QString& path) {
 std::optional<Deck> readDeck(const QString& path, OrderedWork::Result& result) {
   QString description;
   try {
-    return readPresentationFile(path);
+    return readPresentationFile(path, ReadDetail::TextOnly);
   } catch (const std::exception& e) {
     description = describeFailure(e);
   } catch (...) {

@@ -69,12 +69,15 @@ void FindInputs::expand(const QString& path, const std::function<void(const QStr
     }
     for (const QString& name : names) {
       if (name.startsWith(u'~') || !matches(name)) continue;  // lock files of open documents
+      // The listing holds existing files only; hidden ones have names starting with a dot.
       const QString candidate = f + separator + name;
-      bool taken = IsExistingFile(candidate);
-      try {
-        taken = taken && fileAttributes(candidate) != FileAttribute::HiddenArchiveFile;
-      } catch (const std::exception&) {
-        // Gone since it was listed: reading it says so.
+      bool taken = true;
+      if (name.startsWith(u'.')) {
+        try {
+          taken = fileAttributes(candidate) != FileAttribute::HiddenArchiveFile;
+        } catch (const std::exception&) {
+          // Gone since it was listed: reading it says so.
+        }
       }
       if (taken) file(NormalizePath(candidate));
     }

@@ -6,8 +6,9 @@ OrderedWork::OrderedWork(int jobs, Work work, Deliver deliver)
     : m_work(std::move(work)),
       m_deliver(std::move(deliver)),
       m_window(static_cast<size_t>(std::max(jobs, 1)) * windowPerJob) {
+  // The adding thread is one of the jobs: it works whenever it would otherwise wait.
   if (jobs > 1)
-    for (int i = 0; i < jobs; ++i) m_workers.emplace_back([this] { workerLoop(); });
+    for (int i = 1; i < jobs; ++i) m_workers.emplace_back([this] { workerLoop(); });
 }
 
 OrderedWork::~OrderedWork() {
@@ -30,22 +31,26 @@ OrderedWork::Result OrderedWork::runWork(const QString& input) {
   }
 }
 
+bool OrderedWork::runOne(std::unique_lock<std::mutex>& lock) {
+  while (m_nextToTake < m_slots.size() && m_slots[m_nextToTake].taken) ++m_nextToTake;
+  if (m_nextToTake >= m_slots.size()) return false;
+  Slot& slot = m_slots[m_nextToTake++];
+  slot.taken = true;
+  const QString input = slot.input;
+  lock.unlock();
+  Result result = runWork(input);
+  lock.lock();
+  slot.result = std::move(result);
+  slot.done = true;
+  // Only the adding thread waits, and only for the front slot.
+  if (&slot == &m_slots.front()) m_slotDone.notify_one();
+  return true;
+}
+
 void OrderedWork::workerLoop() {
   std::unique_lock<std::mutex> lock(m_mutex);
   while (true) {
-    while (m_nextToTake < m_slots.size() && m_slots[m_nextToTake].taken) ++m_nextToTake;
-    if (m_nextToTake < m_slots.size()) {
-      Slot& slot = m_slots[m_nextToTake++];
-      slot.taken = true;
-      const QString input = slot.input;
-      lock.unlock();
-      Result result = runWork(input);
-      lock.lock();
-      slot.result = std::move(result);
-      slot.done = true;
-      m_slotDone.notify_all();
-      continue;
-    }
+    if (runOne(lock)) continue;
     if (m_closing) return;
     m_workAvailable.wait(lock);
   }
@@ -55,6 +60,7 @@ void OrderedWork::deliverReady(std::unique_lock<std::mutex>& lock, size_t keepAt
   while (!m_slots.empty()) {
     if (!m_slots.front().done) {
       if (m_slots.size() <= keepAtMost) return;
+      if (runOne(lock)) continue;
       m_slotDone.wait(lock, [this] { return m_slots.front().done; });
     }
     Result result = std::move(m_slots.front().result);

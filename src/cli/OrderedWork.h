@@ -10,7 +10,8 @@
 #include <vector>
 
 // Runs one piece of work per input on worker threads and hands the results
-// back in input order, each as soon as every input before it is done. Only a
+// back in input order, each as soon as every input before it is done; the
+// adding thread works too while it waits for a result. Only a
 // sliding window of inputs is in flight at once, so memory stays bounded
 // however many inputs there are. With one job everything runs on the calling
 // thread. Not copyable; add() and finish() are called from one thread.
@@ -51,6 +52,8 @@ class OrderedWork {
   };
 
   void workerLoop();
+  // Runs the first input no thread has taken, if any; called and returns with the lock held.
+  bool runOne(std::unique_lock<std::mutex>& lock);
   // Delivers the finished results at the front, waiting for the front one
   // while more than `keepAtMost` slots are queued.
   void deliverReady(std::unique_lock<std::mutex>& lock, size_t keepAtMost);

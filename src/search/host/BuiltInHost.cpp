@@ -7,6 +7,22 @@
 namespace {
 // The name the host answers with, as the running-host check expects it.
 const QString hostName = QStringLiteral("Microsoft PowerPoint");
+
+bool sameShapes(const Deck& a, const Deck& b) {
+  if (a.slides.size() != b.slides.size()) return false;
+  for (size_t i = 0; i < a.slides.size(); ++i) {
+    const auto &x = a.slides[i].shapes, &y = b.slides[i].shapes;
+    if (x.size() != y.size()) return false;
+    for (size_t j = 0; j < x.size(); ++j)
+      if (x[j].hasTextFrame != y[j].hasTextFrame || x[j].text != y[j].text) return false;
+  }
+  return true;
+}
+
+// Searching reads the texts only; boxes are read when a slide is shown.
+Deck readSearchDeck(const QString& path) {
+  return readPresentationFile(path, ReadDetail::TextOnly);
+}
 }  // namespace
 
 BuiltInHost::BuiltInHost(SlideShower* shower, std::shared_ptr<DeckCache> cache)
@@ -19,7 +35,8 @@ QString BuiltInHost::name() {
 void BuiltInHost::setVisible(bool) {}
 
 void BuiltInHost::open(const QString& fileName) {
-  m_deck = m_cache ? m_cache->open(fileName) : std::make_shared<const Deck>(readPresentationFile(fileName));
+  m_deck = m_cache ? m_cache->open(fileName) : std::make_shared<const Deck>(readSearchDeck(fileName));
+  m_shownDeck.reset();
   m_path = fileName;
 }
 
@@ -76,16 +93,28 @@ void BuiltInHost::selectSlide(int n) {
   const Deck& deck = activeDeck();
   if (n < 1 || n > static_cast<int>(deck.slides.size()))
     throw Failure(QStringLiteral("Slides.Item : Integer out of range."));
-  if (m_shower) m_shower->show(m_path, deck, n);
+  if (!m_shower) return;
+  if (!deck.boxesRead && !m_shownDeck) {
+    // Searching read the texts only; showing needs where the shapes sit.
+    try {
+      auto full = std::make_shared<const Deck>(readPresentationFile(m_path, ReadDetail::WithBoxes));
+      // Only the file as it was searched: one changed since is shown as it was read.
+      if (sameShapes(*full, deck)) m_shownDeck = std::move(full);
+    } catch (const std::exception&) {
+      // Gone or changed since it was searched: shown from what was read.
+    }
+  }
+  m_shower->show(m_path, m_shownDeck ? *m_shownDeck : deck, n);
 }
 
 void BuiltInHost::quit() {
   if (m_shower && m_shower->isShowing()) m_shower->close();
   m_deck.reset();
+  m_shownDeck.reset();
 }
 
 BuiltInHostFactory::BuiltInHostFactory(SlideShower* shower)
-    : m_shower(shower), m_cache(std::make_shared<DeckCache>(&readPresentationFile)) {}
+    : m_shower(shower), m_cache(std::make_shared<DeckCache>(&readSearchDeck)) {}
 
 std::unique_ptr<PresentationHost> BuiltInHostFactory::create() {
   return std::make_unique<BuiltInHost>(m_shower, m_cache);

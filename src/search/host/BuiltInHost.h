@@ -46,6 +46,7 @@ class BuiltInHost : public PresentationHost {
   std::shared_ptr<DeckCache> m_cache;
   QString m_path;
   std::shared_ptr<const Deck> m_deck;
+  std::shared_ptr<const Deck> m_shownDeck;  // m_deck read again with boxes, once a slide is shown
 };
 
 // Makes built-in hosts that share one cache of parsed decks, so a second

@@ -24,8 +24,16 @@ struct Slide {
   std::vector<Shape> shapes;  // top-level shapes in document order
 };
 
+// How much of a deck a reader takes: searching needs only the texts; showing
+// a slide also needs where its shapes sit, which for a .pptx can mean reading
+// the layouts and masters too.
+enum class ReadDetail { TextOnly, WithBoxes };
+
 struct Deck {
   std::vector<Slide> slides;  // in presentation order
+  // False when read with ReadDetail::TextOnly by a reader for which boxes cost
+  // extra; shapes then may lack the boxes they inherit.
+  bool boxesRead = true;
   qint64 slideWidth = 9144000;  // 10 in x 7.5 in unless the file says otherwise
   qint64 slideHeight = 6858000;
 };

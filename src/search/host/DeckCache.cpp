@@ -54,49 +54,45 @@ qint64 DeckCache::costOf(const Deck& deck) {
   return cost;
 }
 
+void DeckCache::removeLocked(QHash<QString, Entry>::iterator it) {
+  m_bytes -= it->cost;
+  m_uses.erase(it->use);
+  m_entries.erase(it);
+}
+
 std::shared_ptr<const Deck> DeckCache::cachedLocked(const QString& path, const Stamp& stamp) {
   const auto it = m_entries.find(path);
   if (it == m_entries.end()) return nullptr;
-  if (!(it->trusted || it->readAhead) || !(it->stamp == stamp)) {
-    // The file changed since (or may have): the old deck is of no more use.
-    m_bytes -= it->cost;
-    m_uses.erase(it->use);
-    m_entries.erase(it);
+  if (!it->trusted || !(it->stamp == stamp)) {
+    removeLocked(it);  // the file changed since (or may have): the old deck is of no more use
     return nullptr;
   }
-  it->readAhead = false;
+  it->pass = m_pass;
   m_uses.splice(m_uses.end(), m_uses, it->use);
   return it->deck;
 }
 
 bool DeckCache::holdsLocked(const QString& path, const Stamp& stamp) const {
   const auto it = m_entries.find(path);
-  return it != m_entries.end() && (it->trusted || it->readAhead) && it->stamp == stamp;
+  return it != m_entries.end() && it->trusted && it->stamp == stamp;
 }
 
-void DeckCache::storeLocked(const QString& path, const Stamp& stamp, qint64 readStart, bool readAhead,
+void DeckCache::storeLocked(const QString& path, const Stamp& stamp, qint64 readStart,
                             std::shared_ptr<const Deck> deck) {
+  if (auto it = m_entries.find(path); it != m_entries.end()) removeLocked(it);
+  // A deck that may change unseen is not kept at all.
+  if (std::max(stamp.modified, stamp.changed) + m_limits.racyNanoseconds >= readStart) return;
   const qint64 cost = costOf(*deck);
-  if (auto it = m_entries.find(path); it != m_entries.end()) {
-    m_bytes -= it->cost;
-    m_uses.erase(it->use);
-    m_entries.erase(it);
-  }
   if (cost > m_limits.bytes) return;  // larger than the whole cache: read again when needed
-  m_uses.push_back(path);
-  const bool trusted = std::max(stamp.modified, stamp.changed) + m_limits.racyNanoseconds < readStart;
-  m_entries.insert(path, Entry{stamp, std::move(deck), cost, trusted, readAhead, std::prev(m_uses.end())});
-  m_bytes += cost;
-  evictLocked();
-}
-
-void DeckCache::evictLocked() {
-  while (!m_uses.empty() && (m_entries.size() > m_limits.decks || m_bytes > m_limits.bytes)) {
-    const auto it = m_entries.find(m_uses.front());
-    m_bytes -= it->cost;
-    m_entries.erase(it);
-    m_uses.pop_front();
+  // Room is made from the decks least recently used, none of them used in this pass.
+  while (!m_uses.empty() && (m_entries.size() + 1 > m_limits.decks || m_bytes + cost > m_limits.bytes)) {
+    const auto victim = m_entries.find(m_uses.front());
+    if (victim->pass == m_pass) return;  // all held decks are in use: this one is not kept
+    removeLocked(victim);
   }
+  m_uses.push_back(path);
+  m_entries.insert(path, Entry{stamp, std::move(deck), cost, true, m_pass, std::prev(m_uses.end())});
+  m_bytes += cost;
 }
 
 std::shared_ptr<const Deck> DeckCache::open(const QString& path) {
@@ -116,22 +112,22 @@ std::shared_ptr<const Deck> DeckCache::open(const QString& path) {
         m_queue.removeAll(path);
         break;
       }
-      if (!(it->stamp == stamp)) {
-        // Read ahead from another version of the file: read this one here.
-        if (it->state == Pending::State::Failed) m_pending.erase(it);
-        break;
+      if (it->state == Pending::State::Reading) {
+        m_finished.wait(lock);  // the worker hands over the deck or its failure
+        continue;
       }
-      if (it->state == Pending::State::Failed) {
-        const std::exception_ptr failure = it->failure;
-        m_pending.erase(it);
-        std::rethrow_exception(failure);
-      }
-      m_finished.wait(lock);  // being read: the worker stores it or records its failure
+      const Pending done = *it;
+      m_pending.erase(it);
+      // Read ahead from another version of the file: read this one here.
+      if (!(done.stamp == stamp)) break;
+      if (done.state == Pending::State::Failed) std::rethrow_exception(done.failure);
+      storeLocked(path, stamp, done.readStart, done.deck);
+      return done.deck;
     }
   }
   auto deck = std::make_shared<const Deck>(m_reader(path));
   std::lock_guard<std::mutex> lock(m_mutex);
-  storeLocked(path, stamp, readStart, false, deck);
+  storeLocked(path, stamp, readStart, deck);
   return deck;
 }
 
@@ -142,6 +138,7 @@ void DeckCache::readAhead(const QStringList& paths) {
     if (!wanted.contains(p)) wanted << p;
   }
   std::lock_guard<std::mutex> lock(m_mutex);
+  if (paths.isEmpty()) ++m_pass;
   for (auto it = m_pending.begin(); it != m_pending.end();) {
     if (it->state != Pending::State::Reading && !wanted.contains(it.key()))
       it = m_pending.erase(it);
@@ -153,8 +150,7 @@ void DeckCache::readAhead(const QStringList& paths) {
     // A file held already is not read ahead: open() looks at it again and
     // reads it then if it has changed. (No look at the file system here, so
     // that a repeated search costs nothing per announced file.)
-    if (const auto it = m_entries.find(path); it != m_entries.end() && (it->trusted || it->readAhead))
-      continue;
+    if (m_entries.contains(path)) continue;
     const auto pending = m_pending.find(path);
     if (pending == m_pending.end())
       m_pending.insert(path, Pending{});
@@ -189,6 +185,7 @@ void DeckCache::workerLoop() {
     }
     it->state = Pending::State::Reading;
     it->stamp = stamp;
+    it->readStart = readStart;
     lock.unlock();
     std::shared_ptr<const Deck> deck;
     std::exception_ptr failure;
@@ -198,15 +195,11 @@ void DeckCache::workerLoop() {
       failure = std::current_exception();
     }
     lock.lock();
-    // Entries being read are removed by nobody else.
+    // Entries being read are removed by nobody else; open() takes the result.
     it = m_pending.find(path);
-    if (deck) {
-      m_pending.erase(it);
-      storeLocked(path, stamp, readStart, true, std::move(deck));
-    } else {
-      it->state = Pending::State::Failed;
-      it->failure = failure;
-    }
+    it->state = deck ? Pending::State::Read : Pending::State::Failed;
+    it->deck = std::move(deck);
+    it->failure = failure;
     m_finished.notify_all();
   }
 }

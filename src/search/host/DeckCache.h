@@ -19,9 +19,16 @@
 //
 // A deck is served from the cache only while its file has the size,
 // modification time (and inode and change time) it was read with; a changed
-// file is read again, and so is a file read moments after it was written. Reading ahead never changes what
-// open() reports: a file that failed to read ahead throws the very same exception from open(), and a file
-// that changed since it was read ahead is read again.
+// file is read again, and so is a file read moments after it was written.
+// Reading ahead never changes what open() reports: a file that failed to read
+// ahead throws the very same exception from open(), and a file that changed
+// since it was read ahead is read again.
+//
+// The bounds are kept by dropping the decks least recently used, but never
+// one used in the current pass (a pass ends with an empty readAhead()): when
+// all held decks were used in this pass, a new deck is not kept. So a list
+// longer than the cache keeps its first decks from one search to the next,
+// instead of each deck pushing out the one needed next.
 class DeckCache {
  public:
   // Decks kept at most. A list of thousands of decks searched again and
@@ -60,7 +67,7 @@ class DeckCache {
 
   // The files about to be opened, the next first. Those not cached are read
   // on the worker threads (the first maxAhead of them); reads queued earlier
-  // for files no longer in the list are dropped.
+  // for files no longer in the list are dropped. An empty list ends a pass.
   void readAhead(const QStringList& paths);
 
   // What is held now (for tests and benchmarks).
@@ -81,13 +88,16 @@ class DeckCache {
     std::shared_ptr<const Deck> deck;
     qint64 cost = 0;
     bool trusted = false;              // its time stamps show every later change
-    bool readAhead = false;            // read ahead and not opened yet: served once even if not trusted
+    qint64 pass = 0;                   // the pass it was last used in
     std::list<QString>::iterator use;  // place in m_uses
   };
-  // A file read ahead: queued, being read, or read with a failure.
+  // A file read ahead: queued, being read, read (the deck waits for open()),
+  // or failed.
   struct Pending {
     Stamp stamp;
-    enum class State { Queued, Reading, Failed } state = State::Queued;
+    enum class State { Queued, Reading, Read, Failed } state = State::Queued;
+    qint64 readStart = 0;
+    std::shared_ptr<const Deck> deck;
     std::exception_ptr failure;
   };
 
@@ -97,10 +107,11 @@ class DeckCache {
   // With the lock held.
   std::shared_ptr<const Deck> cachedLocked(const QString& path, const Stamp& stamp);
   bool holdsLocked(const QString& path, const Stamp& stamp) const;
-  // `readStart`: the time the file was looked at before it was read.
-  void storeLocked(const QString& path, const Stamp& stamp, qint64 readStart, bool readAhead,
+  // Keeps a deck when the bounds allow; `readStart`: the time the file was
+  // looked at before it was read.
+  void storeLocked(const QString& path, const Stamp& stamp, qint64 readStart,
                    std::shared_ptr<const Deck> deck);
-  void evictLocked();
+  void removeLocked(QHash<QString, Entry>::iterator it);
 
   Reader m_reader;
   Limits m_limits;
@@ -110,6 +121,7 @@ class DeckCache {
   QHash<QString, Entry> m_entries;
   std::list<QString> m_uses;  // least recently used first
   qint64 m_bytes = 0;
+  qint64 m_pass = 0;
   QHash<QString, Pending> m_pending;
   QStringList m_queue;  // files to read ahead, next first
   bool m_closing = false;

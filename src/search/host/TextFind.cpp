@@ -48,13 +48,23 @@ qsizetype findUnits(QStringView text, QStringView what, qsizetype from) {
   };
   qsizetype i = from;
 #ifdef __SSE2__
-  // Eight positions at a time: a bit pair for each unit equal to the first in either case.
+  // Eight positions at a time: a candidate has the first unit at its start and
+  // the last unit at its end (each in either case), which English text rarely
+  // has by chance; a bit pair per candidate position.
+  const qsizetype tail = what.size() - 1;
+  const char16_t lastUnit = ignoreCase ? asciiLower(n[tail]) : n[tail];
+  const char16_t lastOther =
+      ignoreCase && lastUnit >= u'a' && lastUnit <= u'z' ? char16_t(lastUnit - (u'a' - u'A')) : lastUnit;
   const __m128i a = _mm_set1_epi16(static_cast<short>(first)),
-                b = _mm_set1_epi16(static_cast<short>(firstOther));
-  for (; i + 8 <= text.size() && i <= last; i += 8) {
+                b = _mm_set1_epi16(static_cast<short>(firstOther)),
+                c = _mm_set1_epi16(static_cast<short>(lastUnit)),
+                d = _mm_set1_epi16(static_cast<short>(lastOther));
+  for (; i + tail + 8 <= text.size() && i <= last; i += 8) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i));
-    unsigned candidates =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(v, a), _mm_cmpeq_epi16(v, b))));
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + tail));
+    unsigned candidates = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_or_si128(_mm_cmpeq_epi16(v, a), _mm_cmpeq_epi16(v, b)),
+                                        _mm_or_si128(_mm_cmpeq_epi16(w, c), _mm_cmpeq_epi16(w, d)))));
     while (candidates) {
       const qsizetype at = i + __builtin_ctz(candidates) / 2;
       if (at > last) return -1;

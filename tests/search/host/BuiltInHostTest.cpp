@@ -18,9 +18,13 @@ class RecordingShower : public SlideShower {
   void show(const QString& path, const Deck& deck, int slide) override {
     m_showing = true;
     shown.emplace_back(path, static_cast<int>(deck.slides.size()), slide);
+    const auto& shapes = deck.slides[static_cast<size_t>(slide) - 1].shapes;
+    boxes.clear();
+    for (const Shape& s : shapes) boxes.push_back(s.hasBox ? std::optional<ShapeBox>(s.box) : std::nullopt);
   }
   void close() override { m_showing = false; }
   std::vector<std::tuple<QString, int, int>> shown;
+  std::vector<std::optional<ShapeBox>> boxes;  // of the slide shown last
 
  private:
   bool m_showing = false;
@@ -67,6 +71,44 @@ TEST(BuiltInHost, OpensReadsShowsAndQuits) {
   EXPECT_FALSE(shower.isShowing());
   EXPECT_THROW(host->slideCount(), Failure);
   EXPECT_THROW(factory.attachRunning(), Failure);
+}
+
+bool operator==(const ShapeBox& a, const ShapeBox& b) {
+  return a.x == b.x && a.y == b.y && a.cx == b.cx && a.cy == b.cy;
+}
+
+// Searching reads the texts only; a shown slide still has every box, the
+// inherited ones included, and the file as it was searched.
+TEST(BuiltInHost, AShownSlideHasTheBoxesItsShapesInherit) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("deck.pptx"));
+  W::Description d;
+  const ShapeBox own{1, 2, 3, 4};
+  d.slides.push_back({{W::Item::placeholderShape(W::PlaceholderType::Title, QStringLiteral("Title")),
+                       W::Item::placeholderShape(W::PlaceholderType::Body, QStringLiteral("Body")),
+                       W::Item::textBox(QStringLiteral("box"), own)},
+                      {}});
+  W::save(d, path);
+
+  RecordingShower shower;
+  BuiltInHostFactory factory(&shower);
+  auto host = factory.create();
+  host->open(path);
+  host->selectSlide(1);
+  ASSERT_EQ(shower.boxes.size(), 3u);
+  ASSERT_TRUE(shower.boxes[0] && shower.boxes[1] && shower.boxes[2]);
+  EXPECT_TRUE(*shower.boxes[0] == W::layoutTitleBox);
+  EXPECT_TRUE(*shower.boxes[1] == W::masterBodyBox);
+  EXPECT_TRUE(*shower.boxes[2] == own);
+
+  // Changed on disk after it was opened: shown as it was read, never other shapes.
+  W::Description changed;
+  changed.slides.push_back({{W::Item::textBox(QStringLiteral("other"), own)}, {}});
+  auto second = factory.create();
+  second->open(path);
+  W::save(changed, path);
+  second->selectSlide(1);
+  EXPECT_EQ(shower.boxes.size(), 3u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
@@ -154,28 +155,48 @@ TEST_F(DeckCacheTest, AFileChangedAfterItWasReadAheadIsReadAgain) {
   EXPECT_EQ(reader.reads, 2);
 }
 
-TEST_F(DeckCacheTest, TheLeastRecentlyUsedDeckGoesFirst) {
+TEST_F(DeckCacheTest, DecksOfEarlierPassesMakeRoomLeastRecentlyUsedFirst) {
   auto c = cache({2, DeckCache::maxBytes, 0});
   const QString a = write("a.pptx", "alpha"), b = write("b.pptx", "beta"), d = write("d.pptx", "delta");
   c->open(a);
   c->open(b);
-  c->open(a);  // a is now used more recently than b
-  c->open(d);  // over two decks: b goes
+  c->readAhead({});  // the pass ends
+  c->open(a);        // a is used in this pass, b is not
+  c->open(d);        // over two decks: b goes
   EXPECT_EQ(c->deckCount(), 2);
   EXPECT_EQ(reader.reads, 3);
   c->open(a);
+  c->open(d);
   EXPECT_EQ(reader.reads, 3);
+  c->open(b);  // read again, and not kept: a and d are in use in this pass
   c->open(b);
-  EXPECT_EQ(reader.reads, 4);
+  EXPECT_EQ(reader.reads, 5);
 
   // The byte bound: room for one deck only.
   CountingReader sizing;
   const qint64 one = DeckCache::costOf(sizing(a));
   auto small = cache({100, one + one / 2, 0});
   small->open(a);
+  small->readAhead({});
   small->open(d);
   EXPECT_EQ(small->deckCount(), 1);
   EXPECT_LE(small->byteCount(), one + one / 2);
+}
+
+// A list longer than the cache, searched again and again: the decks kept the
+// first time are found every time after, instead of each deck pushing out the
+// one needed next.
+TEST_F(DeckCacheTest, ALongListKeepsItsFirstDecksFromPassToPass) {
+  auto c = cache({3, DeckCache::maxBytes, 0});
+  QStringList files;
+  for (const char* name : {"1.pptx", "2.pptx", "3.pptx", "4.pptx", "5.pptx", "6.pptx"})
+    files << write(name, QByteArray("deck ") + name);
+  for (int pass = 1; pass <= 3; ++pass) {
+    const int before = reader.reads;
+    for (const QString& f : files) EXPECT_EQ(textOf(c->open(f)), "deck " + QFileInfo(f).fileName());
+    c->readAhead({});
+    EXPECT_EQ(reader.reads - before, pass == 1 ? 6 : 3) << "pass " << pass;
+  }
 }
 
 // Through the host: what the hosts of one factory report does not depend on

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <random>
+#include <regex>
 
 #include "app/Failure.h"
 #include "search/host/PresentationReader.h"
@@ -38,6 +39,17 @@ std::string outcomeOf(const std::function<OoxmlDeck()>& read) {
   } catch (const Failure& f) {
     return "failure: " + f.description().toStdString();
   }
+}
+
+std::string withoutBoxes(const std::string& outcome) {
+  static const std::regex box(" box=[-0-9,]+");
+  return std::regex_replace(outcome, box, "");
+}
+
+// Reading the texts only gives the same shapes, texts and failures, less the boxes.
+void expectSameTextsAlone(const QByteArray& package, const std::string& withBoxes, const std::string& what) {
+  const std::string textOnly = outcomeOf([&] { return readOoxmlDeck(package, ReadDetail::TextOnly); });
+  EXPECT_EQ(withoutBoxes(textOnly), withoutBoxes(withBoxes)) << what;
 }
 
 // The outcome with the lean pass and without it.
@@ -98,6 +110,7 @@ TEST(ShapeTreeFastPath, WrittenDecksReadTheSameBothWays) {
     EXPECT_EQ(fast, full);
     EXPECT_EQ(fast.find("in a group"), std::string::npos) << "nothing of a group's members";
     EXPECT_NE(fast.find("xz"), std::string::npos) << "text inside an a:t's child is not text";
+    expectSameTextsAlone(package, full, "written deck");
   }
 }
 
@@ -130,6 +143,7 @@ TEST(ShapeTreeFastPath, DamagedSlidesFailOrReadTheSameBothWays) {
     const QByteArray package = W::write(damaged);
     const auto [fast, full] = bothWays([&] { return readOoxmlDeck(package); });
     EXPECT_EQ(fast, full) << "round " << round << ": " << bad.toStdString();
+    expectSameTextsAlone(package, full, "round " + std::to_string(round));
     if (fast != full && ++differences > 3) break;
   }
 }
@@ -146,6 +160,7 @@ TEST(ShapeTreeFastPath, CorpusFilesReadTheSameBothWays) {
     if (!bytes.startsWith("PK\x03\x04") || bytes.mid(30, 8) == "mimetype") continue;
     const auto [fast, full] = bothWays([&] { return readOoxmlDeck(bytes); });
     EXPECT_EQ(fast, full) << name.toStdString();
+    expectSameTextsAlone(bytes, full, name.toStdString());
     ++compared;
   }
   EXPECT_GT(compared, 0);

@@ -60,6 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
                  true, P{{2, 1}}},
         FindCase{"LongTextAcrossBlocks", QString(13, u'x') + "NeedLe" + QString(9, u'x') + "needle", "needle",
                  false, P{{14, 6}, {29, 6}}},
+        // Candidates are found by their first and last units: a text with both but another middle.
+        FindCase{"FirstAndLastWithAnotherMiddle", QString(10, u'x') + "tXt tat TAT", "tat", false,
+                 P{{15, 3}, {19, 3}}},
+        FindCase{"EndsOnTheLastUnitOfABlock", "abcdefghij", "hij", true, P{{8, 3}}},
         FindCase{"LongTextMatchCase", QString(13, u'x') + "NeedLe" + QString(9, u'x') + "needle", "needle",
                  true, P{{29, 6}}},
         FindCase{"LongTextWithOneLetterOutsideAscii",

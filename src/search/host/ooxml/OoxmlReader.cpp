@@ -49,8 +49,22 @@ std::optional<qint64> integerAttribute(const XmlScanner& xml, std::string_view n
   return value;
 }
 
+// Whether a part name has empty, "." or ".." segments to resolve.
+bool needsNormalising(std::string_view path) {
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string_view::npos) slash = path.size();
+    const std::string_view segment = path.substr(start, slash - start);
+    if (segment.empty() || segment == "." || segment == "..") return true;
+    start = slash + 1;
+  }
+  return false;
+}
+
 // Resolves "." and ".." in a part name; ".." above the package root stays at the root.
 std::string normalisedPartName(std::string_view path) {
+  if (!needsNormalising(path)) return std::string(path);  // the usual case, without the segment list
   std::vector<std::string_view> segments;
   size_t start = 0;
   while (start <= path.size()) {
@@ -101,7 +115,7 @@ std::string_view masterPlaceholderKind(std::string_view type) {
 
 class PackageReader {
  public:
-  explicit PackageReader(QByteArrayView bytes) : m_zip(bytes) {}
+  PackageReader(QByteArrayView bytes, ReadDetail detail) : m_zip(bytes), m_detail(detail) {}
   OoxmlDeck read();
 
  private:
@@ -120,6 +134,7 @@ class PackageReader {
   void inheritBoxes(const std::string& slidePart, std::vector<ReadShape>& shapes);
 
   ZipArchive m_zip;
+  ReadDetail m_detail;
   std::map<std::string, std::vector<Relationship>> m_relationships;
   std::map<std::string, std::vector<ReadShape>> m_placeholderCache;
   std::string m_text;  // shape text being collected, reused
@@ -303,7 +318,7 @@ std::vector<ReadShape> PackageReader::readShapeTreePart(const std::string& name,
   const QByteArray bytes = part(name);
   std::vector<ReadShape> shapes;
   // Plain parts in one lean pass; anything else, and every problem, the full way.
-  if (readShapeTreeQuickly(bytes, rootElement, shapes)) return shapes;
+  if (readShapeTreeQuickly(bytes, rootElement, shapes, m_detail)) return shapes;
   shapes.clear();
   XmlScanner xml(bytes, QString::fromStdString(name));
   if (xml.next() != XmlScanner::Token::Start || !xml.is(Ns::Presentation, rootElement))
@@ -399,6 +414,7 @@ OoxmlDeck PackageReader::read() {
 
   OoxmlDeck result;
   Deck& deck = result.deck;
+  deck.boxesRead = m_detail == ReadDetail::WithBoxes;
   std::vector<std::string> slideIds;  // relationship ids in slide-list order
   {
     const QByteArray bytes = part(mainPart);
@@ -439,7 +455,7 @@ OoxmlDeck PackageReader::read() {
     if (rel->target.empty())
       throw Failure(QStringLiteral("The file is incomplete: the part of slide %1 is missing").arg(number));
     std::vector<ReadShape> shapes = readShapeTreePart(rel->target, "sld");
-    inheritBoxes(rel->target, shapes);
+    if (m_detail == ReadDetail::WithBoxes) inheritBoxes(rel->target, shapes);
     Slide slide;
     slide.shapes.reserve(shapes.size());
     std::vector<QString> placeholders;
@@ -456,10 +472,10 @@ OoxmlDeck PackageReader::read() {
 
 }  // namespace
 
-OoxmlDeck readOoxmlDeck(QByteArrayView bytes) {
-  return PackageReader(bytes).read();
+OoxmlDeck readOoxmlDeck(QByteArrayView bytes, ReadDetail detail) {
+  return PackageReader(bytes, detail).read();
 }
 
-Deck readOoxmlPresentation(QByteArrayView bytes) {
-  return readOoxmlDeck(bytes).deck;
+Deck readOoxmlPresentation(QByteArrayView bytes, ReadDetail detail) {
+  return readOoxmlDeck(bytes, detail).deck;
 }

@@ -16,4 +16,4 @@ struct OoxmlDeck {
 };
 
 // readOoxmlPresentation, with the placeholder kinds. Throws Failure.
-OoxmlDeck readOoxmlDeck(QByteArrayView bytes);
+OoxmlDeck readOoxmlDeck(QByteArrayView bytes, ReadDetail detail = ReadDetail::WithBoxes);

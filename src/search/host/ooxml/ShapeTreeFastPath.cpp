@@ -119,9 +119,10 @@ QUICK_INLINE quint64 prefixKey(std::string_view prefix) {
 
 class QuickTree {
  public:
-  QuickTree(const char* begin, const char* end) : m_p(begin), m_end(end) {
+  QuickTree(const char* begin, const char* end, ReadDetail detail)
+      : m_p(begin), m_end(end), m_boxes(detail == ReadDetail::WithBoxes) {
     m_open.reserve(32);
-    m_attributes.reserve(8);
+    m_shapeText.reserve(256);
   }
 
   bool read(std::string_view rootLocal, std::vector<TreeShape>& shapes);
@@ -132,9 +133,6 @@ class QuickTree {
   // element the reader looks at (name and attributes kept), or one inside an
   // element it passes over (only checked).
   enum class Mode { Root, Inspect, Skip };
-  struct Attribute {
-    std::string_view prefix, local, value;
-  };
   struct Binding {
     std::string_view prefix;
     quint64 key;
@@ -156,10 +154,16 @@ class QuickTree {
   template <typename F>
   bool eachChild(F&& child);
 
+  // Calls f(prefix, local, value) for each attribute of the current tag but
+  // namespace declarations; the tag was checked when it was read.
+  template <typename F>
+  void eachAttribute(F&& f) const;
   std::optional<std::string_view> attribute(std::string_view local) const {
-    for (const Attribute& a : m_attributes)
-      if (a.prefix.empty() && a.local == local) return a.value;
-    return std::nullopt;
+    std::optional<std::string_view> found;
+    eachAttribute([&](std::string_view prefix, std::string_view name, std::string_view value) {
+      if (!found && prefix.empty() && name == local) found = value;
+    });
+    return found;
   }
   std::optional<qint64> integerAttribute(std::string_view local) const;
 
@@ -172,6 +176,7 @@ class QuickTree {
 
   const char* m_p;
   const char* m_end;
+  bool m_boxes;                          // read the shapes' boxes
   std::vector<std::string_view> m_open;  // qualified names of the open elements
   bool m_pendingEnd = false;             // the current start tag closed itself
   std::vector<Binding> m_bindings;       // declared on the root, the only place allowed; last first
@@ -184,7 +189,10 @@ class QuickTree {
   std::string_view m_prefix;
   std::string_view m_local;
   bool m_prefixedAttributes = false;
-  std::vector<Attribute> m_attributes;
+  // The attributes of the current tag, read again when asked for: most tags
+  // looked at have none that matter.
+  const char* m_attributesBegin = nullptr;
+  const char* m_attributesEnd = nullptr;
   std::string_view m_text;  // the current text
   std::string m_shapeText;
 };
@@ -215,12 +223,42 @@ bool QuickTree::resolve(std::string_view prefix, Ns& ns) const {
 
 bool QuickTree::resolveTag() {
   if (!resolve(m_prefix, m_ns)) return false;
+  bool resolved = true;
   if (m_prefixedAttributes) {
     Ns ignored;
-    for (const Attribute& a : m_attributes)
-      if (!a.prefix.empty() && !resolve(a.prefix, ignored)) return false;
+    eachAttribute([&](std::string_view prefix, std::string_view, std::string_view) {
+      if (!prefix.empty() && !resolve(prefix, ignored)) resolved = false;
+    });
   }
-  return true;
+  return resolved;
+}
+
+template <typename F>
+void QuickTree::eachAttribute(F&& f) const {
+  const char* p = m_attributesBegin;
+  const char* const end = m_attributesEnd;
+  while (true) {
+    while (p < end && isSpace(*p)) ++p;
+    if (p >= end || *p == '>' || *p == '/') return;
+    const char* nameStart = p;
+    const char* colon;
+    p = scanShortName(p, end, colon);
+    const char* nameEnd = p;
+    const std::string_view name(nameStart, static_cast<size_t>(nameEnd - nameStart));
+    while (*p != '"' && *p != '\'') ++p;
+    const char quote = *p++;
+    const char* close = findByte(p, end, quote);
+    const std::string_view value(p, static_cast<size_t>(close - p));
+    p = close + 1;
+    const bool declaration =
+        name.size() >= 5 && std::memcmp(name.data(), "xmlns", 5) == 0 && (name.size() == 5 || name[5] == ':');
+    if (declaration) continue;
+    if (colon)
+      f(std::string_view(nameStart, static_cast<size_t>(colon - nameStart)),
+        std::string_view(colon + 1, static_cast<size_t>(nameEnd - colon - 1)), value);
+    else
+      f(std::string_view(), name, value);
+  }
 }
 
 template <QuickTree::Mode mode>
@@ -236,8 +274,8 @@ QUICK_INLINE bool QuickTree::startTag() {
     m_prefix =
         colon ? std::string_view(nameStart, static_cast<size_t>(colon - nameStart)) : std::string_view();
     m_local = colon ? std::string_view(colon + 1, static_cast<size_t>(p - colon - 1)) : name;
-    m_attributes.clear();
     m_prefixedAttributes = false;
+    m_attributesBegin = p;
   }
   while (true) {
     while (p < m_end && isSpace(*p)) ++p;
@@ -277,15 +315,9 @@ QUICK_INLINE bool QuickTree::startTag() {
                         Binding{prefix, prefixKey(prefix), XmlScanner::namespaceOfUri(value)});
       continue;
     }
-    if (attrColon) {
-      m_prefixedAttributes = true;
-      m_attributes.push_back({std::string_view(attrStart, static_cast<size_t>(attrColon - attrStart)),
-                              std::string_view(attrColon + 1, static_cast<size_t>(p - attrColon - 1)),
-                              value});
-    } else {
-      m_attributes.push_back({std::string_view(), attrName, value});
-    }
+    if (attrColon) m_prefixedAttributes = true;
   }
+  if (keep) m_attributesEnd = p;
   m_open.push_back(name);
   m_p = p;
   return true;
@@ -399,6 +431,7 @@ bool QuickTree::read(std::string_view rootLocal, std::vector<TreeShape>& shapes)
 }
 
 bool QuickTree::shapeTree(std::vector<TreeShape>& shapes) {
+  shapes.reserve(shapes.size() + 16);  // a slide's shapes, most of the time
   return eachChild([&] {
     if ((m_ns == Ns::Presentation &&
          (is(m_local, "sp") || is(m_local, "grpSp") || is(m_local, "graphicFrame") || is(m_local, "cxnSp") ||
@@ -436,12 +469,16 @@ bool QuickTree::shape(TreeShape& out) {
         });
       });
     }
-    if (is(local, "spPr") || is(local, "grpSpPr"))
+    if (!m_boxes) {
+      // Passed over, but still checked, so that a damaged part fails as it would otherwise.
+    } else if (is(local, "spPr") || is(local, "grpSpPr")) {
       return eachChild([&] {
         if (m_ns != Ns::Drawing || !is(m_local, "xfrm")) return skip();
         return xfrm(out);
       });
-    if (is(local, "xfrm")) return xfrm(out);  // p:graphicFrame, p14:contentPart
+    } else if (is(local, "xfrm")) {
+      return xfrm(out);  // p:graphicFrame, p14:contentPart
+    }
     if (isSp && is(local, "txBody") && m_ns == Ns::Presentation) {
       out.shape.hasTextFrame = true;
       return textBody();
@@ -518,9 +555,10 @@ bool QuickTree::runText() {
 
 }  // namespace
 
-bool readShapeTreeQuickly(QByteArrayView xml, std::string_view rootLocal, std::vector<TreeShape>& shapes) {
+bool readShapeTreeQuickly(QByteArrayView xml, std::string_view rootLocal, std::vector<TreeShape>& shapes,
+                          ReadDetail detail) {
   if (!fastPathEnabled.load(std::memory_order_relaxed)) return false;
-  QuickTree tree(xml.data(), xml.data() + xml.size());
+  QuickTree tree(xml.data(), xml.data() + xml.size(), detail);
   return tree.read(rootLocal, shapes);
 }
 

@@ -24,7 +24,9 @@ struct TreeShape {
 // CDATA, comments or declarations inside the root, namespace declarations
 // below it, an undeclared prefix, any damage. The caller then reads the part
 // with the full reader, which also says what is wrong with it.
-bool readShapeTreeQuickly(QByteArrayView xml, std::string_view rootLocal, std::vector<TreeShape>& shapes);
+// With ReadDetail::TextOnly the shapes' own boxes are passed over too.
+bool readShapeTreeQuickly(QByteArrayView xml, std::string_view rootLocal, std::vector<TreeShape>& shapes,
+                          ReadDetail detail = ReadDetail::WithBoxes);
 
 // Whether the reader takes the lean pass at all (tests compare both ways).
 bool shapeTreeFastPathEnabled();

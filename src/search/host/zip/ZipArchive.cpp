@@ -3,6 +3,8 @@
 #include <libdeflate.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "app/Failure.h"
@@ -102,13 +104,27 @@ bool ZipArchive::indexPlainArchive() {
   if (at != directoryOffset + directorySize) return false;
 
   m_entries = std::move(entries);
-  m_index.reserve(m_entries.size());
+  reserveIndex(m_entries.size());
   for (size_t i = 0; i < m_entries.size(); ++i) addToIndex(m_entries[i].name, static_cast<qint64>(i));
   return true;
 }
 
+void ZipArchive::reserveIndex(size_t names) {
+  size_t size = 16;
+  while (size < 2 * names) size *= 2;
+  m_index.assign(size, Slot{});
+}
+
 void ZipArchive::addToIndex(std::string_view name, qint64 index) {
-  m_index.emplace(name, index);  // the first of duplicate names wins
+  const size_t mask = m_index.size() - 1;
+  for (size_t at = NameHash()(name) & mask;; at = (at + 1) & mask) {
+    Slot& slot = m_index[at];
+    if (slot.index < 0) {
+      slot = Slot{name, index};
+      return;
+    }
+    if (NameEqual()(slot.name, name)) return;  // the first of duplicate names wins
+  }
 }
 
 void ZipArchive::openWithLibrary() {
@@ -143,7 +159,7 @@ void ZipArchive::openWithLibrary() {
                       .arg(count)
                       .arg(m_limits.entries));
   }
-  m_index.reserve(static_cast<size_t>(count));
+  reserveIndex(static_cast<size_t>(std::max<zip_int64_t>(count, 0)));
   for (zip_int64_t i = 0; i < count; ++i) {
     // Raw names (kept by the library while the archive is open): package part
     // names are ASCII (non-ASCII is percent-encoded).
@@ -163,8 +179,28 @@ char lowerAscii(char c) {
 }  // namespace
 
 size_t ZipArchive::NameHash::operator()(std::string_view name) const {
+  // Setting bit 5 of every byte maps upper-case ASCII letters onto lower-case
+  // ones (and some other bytes onto each other, which only a hash may do).
+  constexpr quint64 caseBits = 0x2020202020202020ULL;
+  const size_t n = name.size();
+  const char* p = name.data();
+  if (n >= 16) {
+    // Part names differ at their start, or in the number and extension at
+    // their end: three words see those without walking every byte.
+    quint64 a, b, c;
+    std::memcpy(&a, p, 8);
+    std::memcpy(&b, p + n - 16, 8);
+    std::memcpy(&c, p + n - 8, 8);
+    quint64 h = ((a | caseBits) * 0x9E3779B97F4A7C15ULL) ^ ((b | caseBits) * 0xC2B2AE3D27D4EB4FULL) ^
+                ((c | caseBits) * 0x165667B19E3779F9ULL) ^ n;
+    // The products carry every byte into their high bits; bring those down (the table uses the low ones).
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDULL;
+    h ^= h >> 33;
+    return static_cast<size_t>(h);
+  }
   size_t h = 1469598103934665603ULL;  // FNV-1a
-  for (const char c : name) h = (h ^ static_cast<uchar>(lowerAscii(c))) * 1099511628211ULL;
+  for (size_t i = 0; i < n; ++i) h = (h ^ (static_cast<uchar>(p[i]) | 0x20u)) * 1099511628211ULL;
   return h;
 }
 
@@ -176,8 +212,13 @@ bool ZipArchive::NameEqual::operator()(std::string_view a, std::string_view b) c
 }
 
 qint64 ZipArchive::find(std::string_view name) const {
-  const auto it = m_index.find(name);
-  return it == m_index.end() ? -1 : it->second;
+  if (m_index.empty()) return -1;
+  const size_t mask = m_index.size() - 1;
+  for (size_t at = NameHash()(name) & mask;; at = (at + 1) & mask) {
+    const Slot& slot = m_index[at];
+    if (slot.index < 0) return -1;
+    if (NameEqual()(slot.name, name)) return slot.index;
+  }
 }
 
 QByteArray ZipArchive::read(std::string_view name) {

@@ -5,7 +5,6 @@
 #include <QString>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 struct zip;
@@ -88,7 +87,14 @@ class ZipArchive {
   struct NameEqual {
     bool operator()(std::string_view a, std::string_view b) const;
   };
-  // Name -> entry; the names live in the buffer or in the zip library.
-  std::unordered_map<std::string_view, qint64, NameHash, NameEqual> m_index;
+  // Name -> entry, open addressing with linear probing in one allocation (an
+  // archive is opened per file, and a node per name cost more than the
+  // look-ups); the names live in the buffer or in the zip library.
+  struct Slot {
+    std::string_view name;
+    qint64 index = -1;  // -1: empty
+  };
+  std::vector<Slot> m_index;  // a power of two in size, at most half full
+  void reserveIndex(size_t names);
   qint64 m_bytesRead = 0;
 };
