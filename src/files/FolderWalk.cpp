@@ -43,7 +43,8 @@ struct Entry {
   QString name;
   QByteArray native;
   bool isFolder = false;
-  DirectoryId id{};  // of a folder
+  DirectoryId id{};            // of a folder
+  bool isRegularFile = false;  // known from the listing itself, without a look at the file
 };
 
 ListingFailure listingFailure(int error) {
@@ -77,6 +78,7 @@ std::vector<Entry> readDirectory(const QString& folder) {
     Entry e;
     e.native = QByteArray(d->d_name);
     e.name = QFile::decodeName(e.native);
+    e.isRegularFile = d->d_type == DT_REG;
     if (d->d_type == DT_DIR || d->d_type == DT_LNK || d->d_type == DT_UNKNOWN) {
       // Links are followed: a link to a folder is a folder (and a reparse point).
       struct stat st {};
@@ -192,7 +194,8 @@ QStringList ListFolderFiles(const QString& folder, const QString& pattern) {
   }
   QStringList names;
   for (const Entry& e : entries)
-    if (!e.isFolder && MatchesWildcard(e.name, pattern) && IsExistingFile(base + e.name)) names << e.name;
+    if (!e.isFolder && MatchesWildcard(e.name, pattern) && (e.isRegularFile || IsExistingFile(base + e.name)))
+      names << e.name;
   return names;
 }
 

@@ -1,6 +1,13 @@
 #include "search/host/PresentationReader.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
+#include <cerrno>
+#include <cstring>
 
 #include "app/Failure.h"
 
@@ -27,20 +34,63 @@ Deck readPresentationBytes(QByteArrayView bytes, ReadDetail detail) {
   throw Failure(QStringLiteral("The file is not a presentation"));
 }
 
+namespace {
+// An open file descriptor, closed when done.
+struct FileHandle {
+  int fd = -1;
+  ~FileHandle() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// A mapping of a whole file, unmapped when done.
+struct Mapping {
+  void* at = MAP_FAILED;
+  size_t size = 0;
+  ~Mapping() {
+    if (at != MAP_FAILED) ::munmap(at, size);
+  }
+};
+}  // namespace
+
 Deck readPresentationFile(const QString& path, ReadDetail detail) {
-  QFile file(path);
-  // Asking whether it exists only when it cannot be opened saves a look-up per file.
-  if (!file.open(QIODevice::ReadOnly))
-    throw Failure(file.exists() ? QStringLiteral("Permission denied") : QStringLiteral("File not found"));
-  if (file.size() == 0) throw Failure(QStringLiteral("The file is empty"));
+  // The system calls themselves: this runs once per file of a search, and a
+  // QFile adds a look-up on opening and a copy through its buffer.
+  const QByteArray native = QFile::encodeName(path);
+  FileHandle file;
+  if (!path.isEmpty() && !path.contains(QChar(u'\0'))) {
+    do file.fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    while (file.fd < 0 && errno == EINTR);
+  }
+  struct stat st {};
+  if (file.fd < 0) {
+    // Asking whether it exists only when it cannot be opened saves a look-up per file.
+    const bool exists = !path.isEmpty() && ::stat(native.constData(), &st) == 0;
+    throw Failure(exists ? QStringLiteral("Permission denied") : QStringLiteral("File not found"));
+  }
+  if (::fstat(file.fd, &st) != 0) throw Failure(QString::fromLocal8Bit(std::strerror(errno)));
+  if (S_ISDIR(st.st_mode)) throw Failure(QStringLiteral("Permission denied"));
+  const qint64 size = st.st_size;
+  if (size <= 0) throw Failure(QStringLiteral("The file is empty"));
   // Large files are mapped, so that the media they mostly hold are never read
   // from disk; small ones are read, which costs less than mapping and unmapping.
-  if (file.size() > mapFromBytes) {
-    if (uchar* mapped = file.map(0, file.size())) {
-      const QByteArrayView bytes(reinterpret_cast<const char*>(mapped), file.size());
-      return readPresentationBytes(bytes, detail);
-    }
+  if (size > mapFromBytes && S_ISREG(st.st_mode)) {
+    Mapping mapping;
+    mapping.size = static_cast<size_t>(size);
+    mapping.at = ::mmap(nullptr, mapping.size, PROT_READ, MAP_PRIVATE, file.fd, 0);
+    if (mapping.at != MAP_FAILED)
+      return readPresentationBytes(QByteArrayView(static_cast<const char*>(mapping.at), size), detail);
   }
-  const QByteArray all = file.readAll();
-  return readPresentationBytes(all, detail);
+  // Read to the end, which is where the size says unless the file grows meanwhile.
+  QByteArray all(size + 1, Qt::Uninitialized);
+  qint64 filled = 0;
+  while (true) {
+    if (filled == all.size()) all.resize(all.size() * 2);
+    const ssize_t n = ::read(file.fd, all.data() + filled, static_cast<size_t>(all.size() - filled));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw Failure(QString::fromLocal8Bit(std::strerror(errno)));
+    if (n == 0) break;
+    filled += n;
+  }
+  return readPresentationBytes(QByteArrayView(all.constData(), filled), detail);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <cctype>
 #include <random>
 #include <regex>
 
@@ -114,11 +115,16 @@ TEST(ShapeTreeFastPath, WrittenDecksReadTheSameBothWays) {
   }
 }
 
-// Slide 1 replaced by damaged versions of itself: cut short, bytes changed,
-// markup characters put in: every outcome is the same both ways.
-TEST(ShapeTreeFastPath, DamagedSlidesFailOrReadTheSameBothWays) {
+// Slide 1 and relationships parts replaced by damaged versions of
+// themselves: cut short, bytes changed, markup characters put in: every
+// outcome is the same both ways.
+class DamagedParts : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DamagedParts, FailOrReadTheSameBothWays) {
   W::Description d = richDeck();
-  const QByteArray good = ZipArchive(W::write(d)).read("ppt/slides/slide1.xml");
+  const QString name = QString::fromLatin1(GetParam());
+  const QByteArray good = ZipArchive(W::write(d)).read(name.toStdString());
+  ASSERT_FALSE(good.isEmpty());
   std::mt19937 random(3);
   const char inserts[] = {'<', '>', '&', '"', '\'', '/', '=', ':', ' ', '\r', 'x', '\0', '!', '?', ';'};
   int differences = 0;
@@ -139,7 +145,7 @@ TEST(ShapeTreeFastPath, DamagedSlidesFailOrReadTheSameBothWays) {
         bad.remove(at, 1 + round % 7);
     }
     W::Description damaged = d;
-    damaged.partOverrides[QStringLiteral("ppt/slides/slide1.xml")] = bad;
+    damaged.partOverrides[name] = bad;
     const QByteArray package = W::write(damaged);
     const auto [fast, full] = bothWays([&] { return readOoxmlDeck(package); });
     EXPECT_EQ(fast, full) << "round " << round << ": " << bad.toStdString();
@@ -147,6 +153,16 @@ TEST(ShapeTreeFastPath, DamagedSlidesFailOrReadTheSameBothWays) {
     if (fast != full && ++differences > 3) break;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, DamagedParts,
+                         ::testing::Values("ppt/slides/slide1.xml", "ppt/_rels/presentation.xml.rels",
+                                           "ppt/slides/_rels/slide1.xml.rels", "_rels/.rels"),
+                         [](const auto& info) {
+                           std::string n;
+                           for (const char c : std::string(info.param))
+                             if (std::isalnum(static_cast<unsigned char>(c))) n += c;
+                           return n;
+                         });
 
 TEST(ShapeTreeFastPath, CorpusFilesReadTheSameBothWays) {
   const QString corpus = qEnvironmentVariable("DECKSCOUR_CORPUS_DIR", QStringLiteral(DECKSCOUR_CORPUS_DIR));

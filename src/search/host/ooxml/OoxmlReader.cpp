@@ -5,6 +5,7 @@
 
 #include <QStringDecoder>
 #include <charconv>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -173,6 +174,92 @@ std::optional<std::string> PackageReader::existingPart(const std::string& source
   return std::nullopt;
 }
 
+// One relationship as written, before its target is resolved.
+struct WrittenRelationship {
+  std::string_view id, type, target, targetMode;
+};
+
+bool isXmlSpace(char c) {
+  return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// Reads a relationships part written the plain way every presentation program
+// writes it, without the general scanner. False (the caller then reads it the
+// full way, which also says what is wrong) for anything else: comments,
+// prefixes, references or carriage returns in values, white space around
+// '=', content inside a relationship, any damage.
+bool readRelationshipsQuickly(QByteArrayView bytes, std::vector<WrittenRelationship>& out) {
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  auto skipSpace = [&] {
+    while (p < end && isXmlSpace(*p)) ++p;
+  };
+  auto startsWith = [&](std::string_view s) {
+    return static_cast<size_t>(end - p) >= s.size() && std::memcmp(p, s.data(), s.size()) == 0;
+  };
+  if (startsWith("\xEF\xBB\xBF")) p += 3;
+  skipSpace();
+  if (startsWith("<?xml")) {
+    const void* close = std::memchr(p, '>', static_cast<size_t>(end - p));
+    if (!close || static_cast<const char*>(close)[-1] != '?') return false;
+    p = static_cast<const char*>(close) + 1;
+    skipSpace();
+  }
+  // Attributes up to the end of the tag; `onAttribute` says whether each is taken. "/>" sets `empty`.
+  auto attributes = [&](bool& empty, auto&& onAttribute) {
+    while (true) {
+      const char* before = p;
+      skipSpace();
+      if (p >= end) return false;
+      if (*p == '>' || *p == '/') {
+        empty = *p == '/';
+        if (empty && (p + 1 >= end || p[1] != '>')) return false;
+        p += empty ? 2 : 1;
+        return true;
+      }
+      if (p == before) return false;  // attributes are separated by white space
+      const char* name = p;
+      while (p < end && ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z'))) ++p;
+      const std::string_view attribute(name, static_cast<size_t>(p - name));
+      if (attribute.empty() || p + 1 >= end || *p != '=' || (p[1] != '"' && p[1] != '\'')) return false;
+      const char quote = p[1];
+      p += 2;
+      const char* value = p;
+      while (p < end && *p != quote && *p != '&' && *p != '<' && *p != '\r') ++p;  // none to decode
+      if (p >= end || *p != quote) return false;
+      if (!onAttribute(attribute, std::string_view(value, static_cast<size_t>(p - value)))) return false;
+      ++p;
+    }
+  };
+  if (!startsWith("<Relationships")) return false;
+  p += 14;
+  bool empty = false;
+  // On the root, only the default namespace declaration.
+  if (!attributes(empty, [](std::string_view name, std::string_view) { return name == "xmlns"; }))
+    return false;
+  if (empty) return true;
+  while (true) {
+    skipSpace();
+    if (startsWith("</Relationships>")) return true;  // what follows the root is never read
+    if (!startsWith("<Relationship") || p + 13 > end || !isXmlSpace(p[13])) return false;
+    p += 13;
+    WrittenRelationship r;
+    const bool read = attributes(empty, [&](std::string_view name, std::string_view value) {
+      std::string_view* field = name == "Id"           ? &r.id
+                                : name == "Type"       ? &r.type
+                                : name == "Target"     ? &r.target
+                                : name == "TargetMode" ? &r.targetMode
+                                                       : nullptr;
+      if (!field) return true;          // other attributes are not looked at
+      if (field->data()) return false;  // given twice
+      *field = value;
+      return true;
+    });
+    if (!read || !empty) return false;
+    out.push_back(r);
+  }
+}
+
 const std::vector<Relationship>& PackageReader::relationships(const std::string& sourcePart) {
   if (auto it = m_relationships.find(sourcePart); it != m_relationships.end()) return it->second;
   const size_t slash = sourcePart.rfind('/');
@@ -184,6 +271,19 @@ const std::vector<Relationship>& PackageReader::relationships(const std::string&
   auto& out = m_relationships[sourcePart];
   if (m_zip.contains(relsName)) {
     const QByteArray bytes = part(relsName);
+    std::vector<WrittenRelationship> written;
+    if (shapeTreeFastPathEnabled() && readRelationshipsQuickly(bytes, written)) {
+      out.reserve(written.size());
+      for (const WrittenRelationship& w : written) {
+        Relationship r;
+        r.id = w.id;
+        r.type = w.type;
+        r.external = w.targetMode == "External";
+        if (!r.external) r.target = existingPart(sourcePart, w.target).value_or(std::string());
+        out.push_back(std::move(r));
+      }
+      return out;
+    }
     XmlScanner xml(bytes, QString::fromStdString(relsName));
     if (xml.next() != XmlScanner::Token::Start || xml.localName() != "Relationships")
       xml.fail(QStringLiteral("the root element is not a list of relationships"));

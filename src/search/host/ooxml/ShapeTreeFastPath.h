@@ -28,6 +28,7 @@ struct TreeShape {
 bool readShapeTreeQuickly(QByteArrayView xml, std::string_view rootLocal, std::vector<TreeShape>& shapes,
                           ReadDetail detail = ReadDetail::WithBoxes);
 
-// Whether the reader takes the lean pass at all (tests compare both ways).
+// Whether the reader takes the lean passes at all, this one and that over
+// relationships parts (tests compare both ways).
 bool shapeTreeFastPathEnabled();
 void setShapeTreeFastPathEnabled(bool enabled);
