@@ -58,9 +58,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  try {
-    readPresentationBytes(QByteArrayView(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
-  } catch (const Failure&) {
+  const QByteArrayView bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  // Each way of reading: the texts alone, with boxes, and deep into groups, tables and notes.
+  for (const ReadDetail detail : {ReadDetail::TextOnly, ReadDetail::WithBoxes, ReadDetail::Deep}) {
+    try {
+      readPresentationBytes(bytes, detail);
+    } catch (const Failure&) {
+    }
   }
   return 0;
 }

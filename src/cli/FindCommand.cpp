@@ -24,10 +24,11 @@ QStringList readTermsFile(const QString& path) {
 }
 
 // The deck of one input, or an error line in `result`.
-std::optional<Deck> readDeck(const QString& path, OrderedWork::Result& result) {
+std::optional<Deck> readDeck(const QString& path, OrderedWork::Result& result,
+                             ReadDetail detail = ReadDetail::TextOnly) {
   QString description;
   try {
-    return readPresentationFile(path, ReadDetail::TextOnly);
+    return readPresentationFile(path, detail);
   } catch (const std::exception& e) {
     description = describeFailure(e);
   } catch (...) {
@@ -78,12 +79,13 @@ int FindCommand::run(const QStringList& arguments) {
 
 OrderedWork::Result FindCommand::searchFile(const FindOptions& options, const QString& path) {
   OrderedWork::Result result;
-  const std::optional<Deck> deck = readDeck(path, result);
+  const std::optional<Deck> deck =
+      readDeck(path, result, options.deep ? ReadDetail::Deep : ReadDetail::TextOnly);
   if (!deck) return result;
   result.found = searchDeck(*deck, options.terms, options.matchCase, [&](const DeckOccurrence& o) {
     if (options.count) return;
     if (options.json)
-      result.out += occurrenceJson(path, o.slide, o.shape, *o.text, o.start, o.length);
+      result.out += occurrenceJson(path, o.slide, o.shape, *o.text, o.start, o.length, o.where);
     else
       result.out += occurrenceLine(path, o.slide, *o.text);
   });

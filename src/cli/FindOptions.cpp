@@ -43,6 +43,8 @@ std::optional<FindOptions> parseFindOptions(const QStringList& arguments, QStrin
       options.json = true;
     } else if (a == QLatin1String("--count")) {
       options.count = true;
+    } else if (a == QLatin1String("--deep")) {
+      options.deep = true;
     } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
       options.mode = FindOptions::Mode::Help;
       return options;
@@ -75,8 +77,8 @@ std::optional<FindOptions> parseFindOptions(const QStringList& arguments, QStrin
   }
 
   if (options.mode == FindOptions::Mode::Dump) {
-    if (termsFileGiven || options.matchCase || options.json || options.count) {
-      error = QStringLiteral("--dump takes no terms, --match-case, --json or --count");
+    if (termsFileGiven || options.matchCase || options.json || options.count || options.deep) {
+      error = QStringLiteral("--dump takes no terms, --match-case, --json, --count or --deep");
       return std::nullopt;
     }
   } else if (!termsFileGiven) {
@@ -125,6 +127,11 @@ QString findUsage() {
       "                      start and length in UTF-16 code units, start from 1\n"
       "  --count             print one line per file read: file, TAB, number of\n"
       "                      occurrences (with --json: {\"file\",\"count\"})\n"
+      "  --deep              also search the members of groups, table cells and the\n"
+      "                      speaker notes (.pptx family; other files as without it);\n"
+      "                      with --json such an occurrence names where it sits, as in\n"
+      "                      \"where\":\"table r2c3\", \"group 2.1\" or \"notes\" (shape 0).\n"
+      "                      The window never searches these\n"
       "  --dump              print every top-level shape of every slide as one JSON object\n"
       "                      per line\n"
       "  --                  what follows is a term or a path, even when it starts with '-'\n"

@@ -87,10 +87,12 @@ QByteArray dumpLine(const QString& path, int slide, int shape, const Shape& s) {
 }
 
 QByteArray occurrenceJson(const QString& path, int slide, int shape, const QString& text, int start,
-                          int length) {
-  return "{\"file\":" + jsonString(path) + ",\"slide\":" + QByteArray::number(slide) +
-         ",\"shape\":" + QByteArray::number(shape) + ",\"text\":" + jsonString(text) +
-         ",\"start\":" + QByteArray::number(start) + ",\"length\":" + QByteArray::number(length) + "}\n";
+                          int length, const QString* where) {
+  QByteArray line = "{\"file\":" + jsonString(path) + ",\"slide\":" + QByteArray::number(slide) +
+                    ",\"shape\":" + QByteArray::number(shape) + ",\"text\":" + jsonString(text) +
+                    ",\"start\":" + QByteArray::number(start) + ",\"length\":" + QByteArray::number(length);
+  if (where) line += ",\"where\":" + jsonString(*where);
+  return line + "}\n";
 }
 
 QByteArray countLine(const QString& path, qint64 count) {

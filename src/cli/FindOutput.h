@@ -12,9 +12,10 @@
 QByteArray occurrenceLine(const QString& path, int slide, const QString& text);
 
 // One occurrence as a JSON object (start from 1, start and length in UTF-16 code units):
-// {"file":...,"slide":N,"shape":N,"text":"...","start":N,"length":N}
+// {"file":...,"slide":N,"shape":N,"text":"...","start":N,"length":N}, with
+// ,"where":"..." before the closing brace for text below the top level.
 QByteArray occurrenceJson(const QString& path, int slide, int shape, const QString& text, int start,
-                          int length);
+                          int length, const QString* where = nullptr);
 
 // The number of occurrences in one file: path, TAB, count; or as JSON {"file":...,"count":N}.
 QByteArray countLine(const QString& path, qint64 count);

@@ -186,6 +186,43 @@ TEST_F(FindCli, JsonRowsAndCountsPerFile) {
   EXPECT_EQ(jsonCounts.out, "{\"file\":" + b + ",\"count\":0}\n");
 }
 
+// --deep also finds text in groups, tables and notes; JSON rows say where.
+TEST_F(FindCli, DeepAlsoSearchesGroupsTablesAndNotes) {
+  W::Description d;
+  d.slides.push_back({{W::Item::textBox(QStringLiteral("alpha top")),
+                       W::Item::group({W::Item::textBox(QStringLiteral("grouped alpha"))})},
+                      QStringLiteral("alpha said")});
+  W::save(d, path("deep.pptx"));
+  const std::string deep = jsonQuoted(path("deep.pptx")), a = jsonQuoted(path("a.pptx"));
+
+  EXPECT_EQ(runFind({QStringLiteral("--count"), QStringLiteral("alpha"), path("deep.pptx")}).out,
+            p("deep.pptx") + "\t1\n");
+  const Outcome r = runFind({QStringLiteral("--deep"), QStringLiteral("--json"), QStringLiteral("alpha"),
+                             path("deep.pptx"), path("a.pptx")});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(
+      r.out,
+      "{\"file\":" + deep + ",\"slide\":1,\"shape\":1,\"text\":\"alpha top\",\"start\":1,\"length\":5}\n" +
+          "{\"file\":" + deep +
+          ",\"slide\":1,\"shape\":2,\"text\":\"grouped alpha\",\"start\":9,\"length\":5,\"where\":"
+          "\"group 1\"}\n" +
+          "{\"file\":" + deep +
+          ",\"slide\":1,\"shape\":0,\"text\":\"alpha said\",\"start\":1,\"length\":5,\"where\":"
+          "\"notes\"}\n" +
+          "{\"file\":" + a +
+          ",\"slide\":1,\"shape\":1,\"text\":\"beta alpha beta\",\"start\":6,\"length\":5}\n" + "{\"file\":" +
+          a + ",\"slide\":1,\"shape\":4,\"text\":\"Alpha\",\"start\":1,\"length\":5}\n" + "{\"file\":" + a +
+          ",\"slide\":2,\"shape\":1,\"text\":\"alpha in a table\",\"start\":1,\"length\":5,\"where\":"
+          "\"table r1c1\"}\n" +
+          "{\"file\":" + a +
+          ",\"slide\":2,\"shape\":2,\"text\":\"one\\u000balpha\\rtwo "
+          "\\\"q\\\"\",\"start\":5,\"length\":5}\n");
+  // Lines keep their three columns.
+  EXPECT_EQ(runFind({QStringLiteral("--deep"), QStringLiteral("grouped"), path("deep.pptx")}).out,
+            p("deep.pptx") + "\t1\tgrouped alpha\n");
+  EXPECT_EQ(runFind({QStringLiteral("--dump"), QStringLiteral("--deep"), path("deep.pptx")}).exitCode, 2);
+}
+
 // A folder stands for the files the window's folder scan would add, in the
 // same order; other paths are read as given.
 TEST(FindCliFolders, FoldersAreWalkedAsTheFolderScanWalksThem) {

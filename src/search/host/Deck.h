@@ -20,14 +20,27 @@ struct Shape {
   ShapeBox box;
 };
 
+// Text below the top level of a slide, or in its speaker notes.
+struct NestedText {
+  int shape = 0;  // 1-based number of the top-level shape it sits in; 0 for the notes
+  // Where in that shape: "group 2" (its second member), "group 2.1",
+  // "table r2c3", "group 1 table r1c2", or "notes".
+  QString where;
+  QString text;  // as a shape's text: paragraphs joined by CR, line breaks as VT
+};
+
 struct Slide {
   std::vector<Shape> shapes;  // top-level shapes in document order
+  // Read with ReadDetail::Deep only, by shape and then in document order, the notes last.
+  std::vector<NestedText> nested;
 };
 
 // How much of a deck a reader takes: searching needs only the texts; showing
 // a slide also needs where its shapes sit, which for a .pptx can mean reading
 // the layouts and masters too.
-enum class ReadDetail { TextOnly, WithBoxes };
+// Deep also reads the text inside groups and tables and the speaker notes,
+// which the window never searches (the command line does on request).
+enum class ReadDetail { TextOnly, WithBoxes, Deep };
 
 struct Deck {
   std::vector<Slide> slides;  // in presentation order

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "app/Failure.h"
 #include "search/host/PresentationReader.h"
 #include "search/host/ooxml/OoxmlReader.h"
@@ -273,6 +275,38 @@ TEST(OoxmlReader, PlaceholdersMatchTheLayoutByIndexThenType) {
   EXPECT_EQ(deck.slides[0].shapes[1].box.x, W::masterFooterBox.x);
   // Nothing on the layout: the master's body.
   EXPECT_EQ(deck.slides[0].shapes[2].box.y, W::masterBodyBox.y);
+}
+
+// Read deep, a slide also gives the text of group members (nested groups
+// numbered "2.1"), of table cells by row and column, and its speaker notes,
+// each after the shape it sits in and the notes last; other reads give none.
+TEST(OoxmlReader, DeepReadsGroupsTablesAndNotes) {
+  W::Description d;
+  d.slides.push_back(
+      {{W::Item::textBox(QStringLiteral("top")),
+        W::Item::group({W::Item::textBox(QStringLiteral("member one")), W::Item::picture(),
+                        W::Item::group({W::Item::textBox(QStringLiteral("inner"))}),
+                        W::Item::table({{QStringLiteral("g")}})}),
+        W::Item::table({{QStringLiteral("a"), QString()}, {QStringLiteral("b"), QStringLiteral("c\rd")}}),
+        W::Item::textBox(QStringLiteral("last"))},
+       QStringLiteral("spoken words")});
+  d.slides.push_back({{W::Item::textBox(QStringLiteral("no notes"))}, {}});
+  const QByteArray bytes = W::write(d);
+
+  const Deck deep = readPresentationBytes(bytes, ReadDetail::Deep);
+  ASSERT_EQ(deep.slides.size(), 2u);
+  EXPECT_EQ(textsOf(deep), textsOf(readPresentationBytes(bytes)));  // the top level as ever
+  std::vector<std::tuple<int, QString, QString>> nested;
+  for (const NestedText& n : deep.slides[0].nested) nested.emplace_back(n.shape, n.where, n.text);
+  using T = std::tuple<int, QString, QString>;
+  EXPECT_THAT(nested,
+              ElementsAre(T{2, "group 1", "member one"}, T{2, "group 3.1", "inner"},
+                          T{2, "group 4 table r1c1", "g"}, T{3, "table r1c1", "a"}, T{3, "table r2c1", "b"},
+                          T{3, "table r2c2", "c\rd"}, T{0, "notes", "spoken words"}));
+  EXPECT_TRUE(deep.slides[1].nested.empty());
+
+  for (const ReadDetail detail : {ReadDetail::TextOnly, ReadDetail::WithBoxes})
+    for (const Slide& s : readPresentationBytes(bytes, detail).slides) EXPECT_TRUE(s.nested.empty());
 }
 
 }  // namespace

@@ -126,6 +126,11 @@ class PackageReader {
   std::vector<ReadShape> readShapeTreePart(const std::string& name, std::string_view rootElement);
   void readShapeTree(XmlScanner& xml, int depth, std::vector<ReadShape>& out);
   ReadShape readShape(XmlScanner& xml);
+  // Deep reading: the members of a group, the cells of a table (in a:graphic),
+  // the speaker notes of a slide.
+  void readGroupMember(XmlScanner& xml, int number, std::vector<NestedText>& out);
+  void readTable(XmlScanner& xml, std::vector<NestedText>& out);
+  void readNotes(const std::string& slidePart, std::vector<NestedText>& out);
   void readParagraph(XmlScanner& xml, int depth, std::string& text);
   void readTextBody(XmlScanner& xml, std::string& text);
   static void readAlternateContent(XmlScanner& xml, const std::function<void(int)>& readBranch);
@@ -359,14 +364,89 @@ void PackageReader::readTextBody(XmlScanner& xml, std::string& text) {
   }
 }
 
+// Whether the element just started is one of the shapes a shape tree holds.
+bool isShapeElement(const XmlScanner& xml) {
+  const std::string_view local = xml.localName();
+  if (xml.ns() == Ns::Presentation)
+    return local == "sp" || local == "grpSp" || local == "graphicFrame" || local == "cxnSp" ||
+           local == "pic" || local == "contentPart";
+  return xml.ns() == Ns::PowerPoint2010 && local == "contentPart";
+}
+
+QString fromUtf8(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void PackageReader::readTable(XmlScanner& xml, std::vector<NestedText>& out) {
+  // a:graphic / a:graphicData / a:tbl / a:tr / a:tc / a:txBody
+  const int graphicDepth = xml.depth();
+  while (xml.nextChild(graphicDepth)) {
+    if (!xml.is(Ns::Drawing, "graphicData")) continue;
+    const int dataDepth = xml.depth();
+    while (xml.nextChild(dataDepth)) {
+      if (!xml.is(Ns::Drawing, "tbl")) continue;
+      const int tableDepth = xml.depth();
+      int row = 0;
+      while (xml.nextChild(tableDepth)) {
+        if (!xml.is(Ns::Drawing, "tr")) continue;
+        ++row;
+        const int rowDepth = xml.depth();
+        int column = 0;
+        while (xml.nextChild(rowDepth)) {
+          if (!xml.is(Ns::Drawing, "tc")) continue;
+          ++column;  // merged cells count too, so that numbers follow the grid
+          const int cellDepth = xml.depth();
+          std::string text;
+          while (xml.nextChild(cellDepth))
+            if (xml.is(Ns::Drawing, "txBody")) readTextBody(xml, text);
+          if (!text.empty())
+            out.push_back({0, QStringLiteral("table r%1c%2").arg(row).arg(column), fromUtf8(text)});
+        }
+      }
+    }
+  }
+}
+
+void PackageReader::readGroupMember(XmlScanner& xml, int number, std::vector<NestedText>& out) {
+  ReadShape member = readShape(xml);
+  const QString where = QStringLiteral("group %1").arg(number);
+  if (member.shape.hasTextFrame && !member.shape.text.isEmpty())
+    out.push_back({0, where, std::move(member.shape.text)});
+  // "group 1" within member 2 is "group 2.1"; "table r1c1" in it is "group 2 table r1c1".
+  for (NestedText& n : member.nested) {
+    n.where = n.where.startsWith(QLatin1String("group ")) ? where + QLatin1Char('.') + n.where.mid(6)
+                                                          : where + QLatin1Char(' ') + n.where;
+    out.push_back(std::move(n));
+  }
+}
+
 ReadShape PackageReader::readShape(XmlScanner& xml) {
   ReadShape out;
   const bool isSp = xml.localName() == "sp";
+  const bool deep = m_detail == ReadDetail::Deep;
+  const bool isGroup = deep && xml.localName() == "grpSp";
+  const bool isFrame = deep && xml.localName() == "graphicFrame";
+  int members = 0;
   const int depth = xml.depth();
   m_text.clear();
   while (xml.nextChild(depth)) {
     const Ns ns = xml.ns();
     const std::string_view local = xml.localName();
+    if (isGroup && isShapeElement(xml)) {
+      readGroupMember(xml, ++members, out.nested);
+      continue;
+    }
+    if (isGroup && xml.is(Ns::MarkupCompatibility, "AlternateContent")) {
+      readAlternateContent(xml, [&](int branchDepth) {
+        while (xml.nextChild(branchDepth))
+          if (isShapeElement(xml)) readGroupMember(xml, ++members, out.nested);
+      });
+      continue;
+    }
+    if (isFrame && xml.is(Ns::Drawing, "graphic")) {
+      readTable(xml, out.nested);
+      continue;
+    }
     if (ns != Ns::Presentation && ns != Ns::PowerPoint2010) continue;
     if (local.size() > 4 && local.substr(0, 2) == "nv" && local.substr(local.size() - 2) == "Pr") {
       // p:nvSpPr, p:nvPicPr, ...: the placeholder mark sits in their p:nvPr.
@@ -496,6 +576,22 @@ void PackageReader::inheritBoxes(const std::string& slidePart, std::vector<ReadS
   }
 }
 
+void PackageReader::readNotes(const std::string& slidePart, std::vector<NestedText>& out) {
+  // The notes are extra: a notes page that cannot be read leaves the slide without them.
+  try {
+    for (const Relationship& r : relationships(slidePart)) {
+      if (r.external || r.target.empty() || !relationshipTypeIs(r.type, "notesSlide")) continue;
+      // The speaker notes are the body placeholder of the notes page; the
+      // others show the slide, its number, header and footer.
+      for (ReadShape& s : readShapeTreePart(r.target, "notes"))
+        if (s.isPlaceholder && s.placeholderType == "body" && s.shape.hasTextFrame && !s.shape.text.isEmpty())
+          out.push_back({0, QStringLiteral("notes"), std::move(s.shape.text)});
+      return;
+    }
+  } catch (const Failure&) {
+  }
+}
+
 OoxmlDeck PackageReader::read() {
   if (!m_zip.contains("_rels/.rels"))
     throw Failure(
@@ -563,7 +659,12 @@ OoxmlDeck PackageReader::read() {
     for (ReadShape& s : shapes) {
       slide.shapes.push_back(std::move(s.shape));
       placeholders.push_back(s.isPlaceholder ? QString::fromStdString(s.placeholderType) : QString());
+      for (NestedText& n : s.nested) {
+        n.shape = static_cast<int>(slide.shapes.size());
+        slide.nested.push_back(std::move(n));
+      }
     }
+    if (m_detail == ReadDetail::Deep) readNotes(rel->target, slide.nested);
     deck.slides.push_back(std::move(slide));
     result.placeholders.push_back(std::move(placeholders));
   }

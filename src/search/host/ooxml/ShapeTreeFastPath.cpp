@@ -557,7 +557,8 @@ bool QuickTree::runText() {
 
 bool readShapeTreeQuickly(QByteArrayView xml, std::string_view rootLocal, std::vector<TreeShape>& shapes,
                           ReadDetail detail) {
-  if (!fastPathEnabled.load(std::memory_order_relaxed)) return false;
+  // Groups, tables and notes are read by the full reader only.
+  if (detail == ReadDetail::Deep || !fastPathEnabled.load(std::memory_order_relaxed)) return false;
   QuickTree tree(xml.data(), xml.data() + xml.size(), detail);
   return tree.read(rootLocal, shapes);
 }

@@ -14,6 +14,9 @@ struct TreeShape {
   bool isPlaceholder = false;
   std::string placeholderType;  // "obj" when the file gives none
   long placeholderIndex = 0;
+  // With ReadDetail::Deep: the text of group members and table cells, their
+  // shape number not yet set.
+  std::vector<NestedText> nested;
 };
 
 // Reads the top-level shapes of a part whose root is p:<rootLocal> in one
