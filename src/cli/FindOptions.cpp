@@ -128,7 +128,7 @@ QString findUsage() {
       "  --count             print one line per file read: file, TAB, number of\n"
       "                      occurrences (with --json: {\"file\",\"count\"})\n"
       "  --deep              also search the members of groups, table cells and the\n"
-      "                      speaker notes (.pptx family; other files as without it);\n"
+      "                      speaker notes (.pptx family and .odp; .ppt as without it);\n"
       "                      with --json such an occurrence names where it sits, as in\n"
       "                      \"where\":\"table r2c3\", \"group 2.1\" or \"notes\" (shape 0).\n"
       "                      The window never searches these\n"

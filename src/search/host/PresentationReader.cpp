@@ -26,7 +26,7 @@ Deck readPresentationBytes(QByteArrayView bytes, ReadDetail detail) {
   if (startsWith(bytes, QByteArrayView(zipMagic, 4))) {
     // OpenDocument packages name their type in a leading "mimetype" entry.
     if (bytes.size() > 38 && bytes.sliced(30, 8) == QByteArrayView("mimetype"))
-      return readOdfPresentation(bytes);
+      return readOdfPresentation(bytes, detail);
     return readOoxmlPresentation(bytes, detail);
   }
   // Also a password-protected .pptx: an OLE2 file holding the encrypted package.

@@ -15,4 +15,5 @@ Deck readPresentationBytes(QByteArrayView bytes, ReadDetail detail = ReadDetail:
 Deck readOoxmlPresentation(QByteArrayView bytes,
                            ReadDetail detail = ReadDetail::WithBoxes);  // .pptx family
 Deck readBinaryPresentation(QByteArrayView bytes);                      // legacy .ppt (OLE2 compound file)
-Deck readOdfPresentation(QByteArrayView bytes);                         // .odp/.otp
+Deck readOdfPresentation(QByteArrayView bytes,
+                         ReadDetail detail = ReadDetail::WithBoxes);  // .odp/.otp

@@ -2,6 +2,8 @@
 // paragraph structure, which shapes carry text, geometry, and bad packages.
 #include <gmock/gmock.h>
 
+#include <tuple>
+
 #include "OdfPresentationBuilder.h"
 #include "app/Failure.h"
 #include "search/host/PresentationReader.h"
@@ -144,6 +146,40 @@ TEST(OdfPresentationReader, HostileNestingAndSpaceRunsStayBounded) {
   const QString text = deck.slides[0].shapes[0].text;
   EXPECT_FALSE(text.contains(QStringLiteral("deep")));  // below the depth that is followed
   EXPECT_LT(text.size(), 2000 * 2000);
+}
+
+// Read deep, a page also gives the text of group members, table cells (merged
+// and repeated cells keep the grid's numbers) and its speaker notes, named as
+// the .pptx reader names them; other reads give none.
+TEST(OdfPresentationReader, DeepReadsGroupsTablesAndNotes) {
+  const QByteArray cell = "<table:table-cell><text:p>";
+  const QByteArray page =
+      textFrame("<text:p>top</text:p>") + "<draw:g>" + textFrame("<text:p>member</text:p>") +
+      "<draw:g><draw:rect svg:width=\"1cm\" svg:height=\"1cm\"><text:p>inner</text:p></draw:rect></draw:g>"
+      "<draw:frame><draw:image/></draw:frame></draw:g>"
+      "<draw:frame svg:width=\"3cm\" "
+      "svg:height=\"4cm\"><table:table><table:table-header-rows><table:table-row>" +
+      cell + "a</text:p></table:table-cell><table:covered-table-cell/>" + cell +
+      "b</text:p></table:table-cell></table:table-row></table:table-header-rows>"
+      "<table:table-row table:number-rows-repeated=\"2\"><table:table-cell "
+      "table:number-columns-repeated=\"3\"/></table:table-row><table:table-row>"
+      "<table:table-cell/>" +
+      cell +
+      "c</text:p></table:table-cell></table:table-row></table:table>"
+      "</draw:frame><presentation:notes><draw:page-thumbnail/><draw:frame presentation:class=\"notes\">"
+      "<draw:text-box><text:p>spoken</text:p></draw:text-box></draw:frame></presentation:notes>";
+  const QByteArray bytes = odfPackage(odfContentDocument(
+      "<draw:page draw:name=\"p1\" draw:master-page-name=\"Default\">" + page + "</draw:page>"));
+  const Deck deep = readPresentationBytes(bytes, ReadDetail::Deep);
+  ASSERT_EQ(deep.slides.size(), 1u);
+  EXPECT_EQ(deep.slides[0].shapes.size(), 3u);
+  std::vector<std::tuple<int, QString, QString>> nested;
+  for (const NestedText& n : deep.slides[0].nested) nested.emplace_back(n.shape, n.where, n.text);
+  using T = std::tuple<int, QString, QString>;
+  EXPECT_THAT(nested, ::testing::ElementsAre(T{2, "group 1", "member"}, T{2, "group 2.1", "inner"},
+                                             T{3, "table r1c1", "a"}, T{3, "table r1c3", "b"},
+                                             T{3, "table r4c2", "c"}, T{0, "notes", "spoken"}));
+  EXPECT_TRUE(readPresentationBytes(bytes).slides[0].nested.empty());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <pugixml.hpp>
@@ -134,7 +135,7 @@ std::optional<qint64> lengthEmu(const char* value) {
 
 class OdfParser {
  public:
-  OdfParser(const Names& names) : m_n(names) {}
+  OdfParser(const Names& names, bool deep) : m_n(names), m_deep(deep) {}
 
   Deck read(const pugi::xml_node& presentation, const pugi::xml_document* styles) {
     Deck deck;
@@ -144,8 +145,20 @@ class OdfParser {
       if (!sized && styles) sized = readPageSize(page, *styles, deck);
       ++m_pageNumber;
       Slide slide;
-      for (const pugi::xml_node& child : page.children())
-        if (auto shape = readShape(child)) slide.shapes.push_back(std::move(*shape));
+      for (const pugi::xml_node& child : page.children()) {
+        if (auto shape = readShape(child)) {
+          slide.shapes.push_back(std::move(*shape));
+          if (m_deep) {
+            const size_t first = slide.nested.size();
+            readNested(child, QString(), 0, slide.nested);
+            for (size_t i = first; i < slide.nested.size(); ++i)
+              slide.nested[i].shape = static_cast<int>(slide.shapes.size());
+          }
+        }
+      }
+      if (m_deep)
+        for (const pugi::xml_node& child : page.children())
+          if (is(child, m_n.presentation, "notes")) readNotes(child, slide.nested);
       deck.slides.push_back(std::move(slide));
     }
     return deck;
@@ -229,6 +242,78 @@ class OdfParser {
       if (shape.hasTextFrame) shape.text = paragraphsOf(node, depth + 1);
     }
     return shape;
+  }
+
+  // Deep reading: the text of a group's members ("group 2", "group 2.1") and
+  // of a table's cells ("table r2c3") below a top-level shape, `where` naming
+  // the way down to it.
+  void readNested(const pugi::xml_node& node, const QString& where, int depth, std::vector<NestedText>& out) {
+    if (node.type() != pugi::node_element || depth > maxXmlDepth) return;
+    if (is(node, m_n.draw, "a")) {
+      for (const pugi::xml_node& child : node.children())
+        if (readShape(child, depth + 1)) return readNested(child, where, depth + 1, out);
+      return;
+    }
+    if (is(node, m_n.draw, "g")) {
+      // Only groups lead to a group, so `where` is empty or "group 2[.1...]".
+      int number = 0;
+      for (const pugi::xml_node& child : node.children()) {
+        const auto member = readShape(child, depth + 1);
+        if (!member) continue;
+        ++number;
+        const QString at = where.isEmpty() ? QStringLiteral("group %1").arg(number)
+                                           : where + QLatin1Char('.') + QString::number(number);
+        if (member->hasTextFrame && !member->text.isEmpty()) out.push_back({0, at, member->text});
+        readNested(child, at, depth + 1, out);
+      }
+    } else if (is(node, m_n.draw, "frame")) {
+      const QString prefix = where.isEmpty() ? QString() : where + QLatin1Char(' ');
+      for (const pugi::xml_node& child : node.children())
+        if (is(child, m_n.table, "table")) readTable(child, prefix, depth + 1, out);
+    }
+  }
+
+  void readTable(const pugi::xml_node& table, const QString& prefix, int depth,
+                 std::vector<NestedText>& out) {
+    int row = 0;
+    // Rows sit in the table itself or in header-row, row and row-group containers.
+    std::function<void(const pugi::xml_node&, int)> rows = [&](const pugi::xml_node& parent, int level) {
+      if (level > maxXmlDepth) return;
+      for (const pugi::xml_node& r : parent.children()) {
+        if (!is(r, m_n.table, "table-row")) {
+          if (is(r, m_n.table, "table-header-rows") || is(r, m_n.table, "table-rows") ||
+              is(r, m_n.table, "table-row-group"))
+            rows(r, level + 1);
+          continue;
+        }
+        const int first = row + 1;
+        row +=
+            std::clamp(r.attribute((m_n.table + "number-rows-repeated").c_str()).as_int(1), 1, maxSpaceRun);
+        int column = 0;
+        for (const pugi::xml_node& c : r.children()) {
+          if (!is(c, m_n.table, "table-cell") && !is(c, m_n.table, "covered-table-cell")) continue;
+          const int at = column + 1;
+          column += std::clamp(c.attribute((m_n.table + "number-columns-repeated").c_str()).as_int(1), 1,
+                               maxSpaceRun);
+          const QString text = paragraphsOf(c, level + 1);
+          if (!text.isEmpty())
+            out.push_back({0, prefix + QStringLiteral("table r%1c%2").arg(first).arg(at), text});
+        }
+      }
+    };
+    rows(table, depth);
+  }
+
+  // The speaker notes: the text of the notes page's notes frame.
+  void readNotes(const pugi::xml_node& notes, std::vector<NestedText>& out) {
+    for (const pugi::xml_node& frame : notes.children()) {
+      if (!is(frame, m_n.draw, "frame") ||
+          std::strcmp(frame.attribute((m_n.presentation + "class").c_str()).value(), "notes") != 0)
+        continue;
+      const pugi::xml_node box = frame.child((m_n.draw + "text-box").c_str());
+      const QString text = box ? paragraphsOf(box, 1) : QString();
+      if (!text.isEmpty()) out.push_back({0, QStringLiteral("notes"), text});
+    }
   }
 
   void readBox(const pugi::xml_node& node, Shape& shape, int depth) {
@@ -348,6 +433,7 @@ class OdfParser {
   }
 
   const Names& m_n;
+  bool m_deep;
   int m_pageNumber = 0;
 };
 
@@ -362,7 +448,7 @@ pugi::xml_document parseXml(const QByteArray& bytes) {
 
 }  // namespace
 
-Deck readOdfPresentation(QByteArrayView bytes) {
+Deck readOdfPresentation(QByteArrayView bytes, ReadDetail detail) {
   const ZipPackage package(bytes);
   if (const auto mimetype = package.read("mimetype")) {
     const QByteArray type = mimetype->trimmed();
@@ -391,6 +477,6 @@ Deck readOdfPresentation(QByteArrayView bytes) {
     styles.emplace();
     if (!styles->load_buffer(stylesXml->constData(), std::size_t(stylesXml->size()))) styles.reset();
   }
-  OdfParser parser(names);
+  OdfParser parser(names, detail == ReadDetail::Deep);
   return parser.read(presentation, styles ? &*styles : nullptr);
 }
