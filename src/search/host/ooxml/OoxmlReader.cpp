@@ -14,6 +14,7 @@
 #include "app/Failure.h"
 #include "search/host/PresentationReader.h"
 #include "search/host/ooxml/ShapeTreeFastPath.h"
+#include "search/host/ooxml/XmlNameScan.h"
 #include "search/host/ooxml/XmlScanner.h"
 #include "search/host/zip/ZipArchive.h"
 
@@ -183,10 +184,6 @@ std::optional<std::string> PackageReader::existingPart(const std::string& source
 struct WrittenRelationship {
   std::string_view id, type, target, targetMode;
 };
-
-bool isXmlSpace(char c) {
-  return c == ' ' || c == '\n' || c == '\r' || c == '\t';
-}
 
 // Reads a relationships part written the plain way every presentation program
 // writes it, without the general scanner. False (the caller then reads it the

@@ -12,11 +12,7 @@
 #include <cstring>
 #include <optional>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
-#include "search/host/ooxml/XmlNameBlocks.h"
+#include "search/host/ooxml/XmlNameScan.h"
 #include "search/host/ooxml/XmlScanner.h"
 
 namespace {
@@ -31,70 +27,9 @@ std::atomic<bool> fastPathEnabled{true};
 #define QUICK_INLINE inline
 #endif
 
-bool isSpace(char c) {
-  return c == ' ' || c == '\n' || c == '\r' || c == '\t';
-}
-
-// A name in a tag ends at white space, '>', '/', '<' or '=', as in the full scanner.
-struct NameEnds {
-  bool table[256] = {};
-  constexpr NameEnds() {
-    for (const unsigned char c : {' ', '\n', '\r', '\t', '>', '/', '<', '='}) table[c] = true;
-  }
-};
-constexpr NameEnds nameEnds;
-
 template <size_t N>
 QUICK_INLINE bool is(std::string_view s, const char (&literal)[N]) {
   return s.size() == N - 1 && std::memcmp(s.data(), literal, N - 1) == 0;
-}
-
-// The first `c` in [p, end), or end: short stretches inline, long ones by memchr.
-QUICK_INLINE const char* findByte(const char* p, const char* end, char c) {
-#ifdef __SSE2__
-  const __m128i wanted = _mm_set1_epi8(c);
-  for (int round = 0; round < 2 && end - p >= 16; ++round, p += 16) {
-    const unsigned mask = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), wanted)));
-    if (mask) return p + __builtin_ctz(mask);
-  }
-#endif
-  const void* at = std::memchr(p, c, static_cast<size_t>(end - p));
-  return at ? static_cast<const char*>(at) : end;
-}
-
-// The end of a name starting at p; its first colon in `colon` (null when none).
-QUICK_INLINE const char* scanName(const char* p, const char* end, const char*& colon) {
-  colon = nullptr;
-  bool ended = false;
-  p = scanNameBlocks(p, end, colon, ended);
-  if (ended) return p;
-  for (; p < end && !nameEnds.table[static_cast<unsigned char>(*p)]; ++p)
-    if (*p == ':' && !colon) colon = p;
-  return p;
-}
-
-// The end of a short name (attribute names) from p, one byte at a time; its
-// first colon in `colon`.
-enum NameByte : unsigned char { InName = 0, EndsName = 1, Colon = 2 };
-struct NameBytes {
-  unsigned char table[256] = {};
-  constexpr NameBytes() {
-    for (const unsigned char c : {' ', '\n', '\r', '\t', '>', '/', '<', '='}) table[c] = EndsName;
-    table[static_cast<unsigned char>(':')] = Colon;
-  }
-};
-constexpr NameBytes nameBytes;
-
-QUICK_INLINE const char* scanShortName(const char* p, const char* end, const char*& colon) {
-  colon = nullptr;
-  for (; p < end; ++p) {
-    const unsigned char kind = nameBytes.table[static_cast<unsigned char>(*p)];
-    if (kind == InName) continue;
-    if (kind == EndsName) break;
-    if (!colon) colon = p;
-  }
-  return p;
 }
 
 // Whether n bytes at a and b are equal; `end` bounds the buffer both lie in.
@@ -238,16 +173,16 @@ void QuickTree::eachAttribute(F&& f) const {
   const char* p = m_attributesBegin;
   const char* const end = m_attributesEnd;
   while (true) {
-    while (p < end && isSpace(*p)) ++p;
+    while (p < end && isXmlSpace(*p)) ++p;
     if (p >= end || *p == '>' || *p == '/') return;
     const char* nameStart = p;
     const char* colon;
-    p = scanShortName(p, end, colon);
+    p = scanShortXmlName(p, end, colon);
     const char* nameEnd = p;
     const std::string_view name(nameStart, static_cast<size_t>(nameEnd - nameStart));
     while (*p != '"' && *p != '\'') ++p;
     const char quote = *p++;
-    const char* close = findByte(p, end, quote);
+    const char* close = findXmlByte(p, end, quote);
     const std::string_view value(p, static_cast<size_t>(close - p));
     p = close + 1;
     const bool declaration =
@@ -267,7 +202,7 @@ QUICK_INLINE bool QuickTree::startTag() {
   const char* p = m_p + 1;
   const char* nameStart = p;
   const char* colon;
-  p = scanName(p, m_end, colon);
+  p = scanXmlName(p, m_end, colon);
   if (p == nameStart || m_open.size() >= XmlScanner::maxDepth) return false;
   const std::string_view name(nameStart, static_cast<size_t>(p - nameStart));
   if (keep) {
@@ -278,7 +213,7 @@ QUICK_INLINE bool QuickTree::startTag() {
     m_attributesBegin = p;
   }
   while (true) {
-    while (p < m_end && isSpace(*p)) ++p;
+    while (p < m_end && isXmlSpace(*p)) ++p;
     if (p >= m_end) return false;
     if (*p == '>') {
       ++p;
@@ -292,16 +227,16 @@ QUICK_INLINE bool QuickTree::startTag() {
     }
     const char* attrStart = p;
     const char* attrColon;
-    p = scanShortName(p, m_end, attrColon);
+    p = scanShortXmlName(p, m_end, attrColon);
     if (p == attrStart) return false;
     const std::string_view attrName(attrStart, static_cast<size_t>(p - attrStart));
-    while (p < m_end && isSpace(*p)) ++p;
+    while (p < m_end && isXmlSpace(*p)) ++p;
     if (p >= m_end || *p != '=') return false;
     ++p;
-    while (p < m_end && isSpace(*p)) ++p;
+    while (p < m_end && isXmlSpace(*p)) ++p;
     if (p >= m_end || (*p != '"' && *p != '\'')) return false;
     const char quote = *p++;
-    const char* close = findByte(p, m_end, quote);
+    const char* close = findXmlByte(p, m_end, quote);
     if (close == m_end) return false;
     const std::string_view value(p, static_cast<size_t>(close - p));
     p = close + 1;
@@ -332,7 +267,7 @@ QUICK_INLINE QuickTree::Token QuickTree::next() {
   }
   if (m_p >= m_end) return Token::GiveUp;  // ends inside an element
   if (*m_p != '<') {
-    const char* lt = findByte(m_p, m_end, '<');
+    const char* lt = findXmlByte(m_p, m_end, '<');
     m_text = std::string_view(m_p, static_cast<size_t>(lt - m_p));
     m_p = lt;
     return Token::Text;
@@ -347,9 +282,9 @@ QUICK_INLINE QuickTree::Token QuickTree::next() {
       p += open.size();
     } else {
       const char* nameStart = p;
-      while (p < m_end && *p != '>' && !isSpace(*p)) ++p;
+      while (p < m_end && *p != '>' && !isXmlSpace(*p)) ++p;
       const std::string_view name(nameStart, static_cast<size_t>(p - nameStart));
-      while (p < m_end && isSpace(*p)) ++p;
+      while (p < m_end && isXmlSpace(*p)) ++p;
       if (p >= m_end || *p != '>' || name != open) return Token::GiveUp;
     }
     m_open.pop_back();
@@ -407,7 +342,7 @@ bool QuickTree::read(std::string_view rootLocal, std::vector<TreeShape>& shapes)
   if (m_end - m_p >= 3 && std::memcmp(m_p, "\xEF\xBB\xBF", 3) == 0) m_p += 3;
   // Before the root: white space and processing instructions only.
   while (true) {
-    while (m_p < m_end && isSpace(*m_p)) ++m_p;
+    while (m_p < m_end && isXmlSpace(*m_p)) ++m_p;
     if (m_end - m_p < 2 || *m_p != '<') return false;
     if (m_p[1] == '!') return false;
     if (m_p[1] != '?') break;

@@ -3,69 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
-#include "search/host/ooxml/XmlNameBlocks.h"
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 #include "app/Failure.h"
+#include "search/host/ooxml/XmlNameScan.h"
 
 namespace {
-
-bool isSpace(char c) {
-  return c == ' ' || c == '\n' || c == '\r' || c == '\t';
-}
 
 #if defined(__GNUC__)
 #define SCANNER_INLINE inline __attribute__((always_inline))
 #else
 #define SCANNER_INLINE inline
 #endif
-
-// The first `c` in [p, end), or end. Attribute values and the gaps between
-// tags are short: a few 16-byte compares inline beat a call, memchr takes
-// over for long stretches.
-SCANNER_INLINE const char* findByte(const char* p, const char* end, char c) {
-#ifdef __SSE2__
-  const __m128i wanted = _mm_set1_epi8(c);
-  for (int round = 0; round < 2 && end - p >= 16; ++round, p += 16) {
-    const unsigned mask = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), wanted)));
-    if (mask) return p + __builtin_ctz(mask);
-  }
-#endif
-  const void* at = std::memchr(p, c, static_cast<size_t>(end - p));
-  return at ? static_cast<const char*>(at) : end;
-}
-
-// What a byte is to a name in a tag: part of it, the ':' after a prefix, or
-// its end (white space, '>', '/', '<' and '='). One table lookup per byte
-// instead of six comparisons.
-enum NameByte : unsigned char { InName = 0, EndsName = 1, Colon = 2 };
-struct NameBytes {
-  unsigned char table[256] = {};
-  constexpr NameBytes() {
-    for (const unsigned char c : {' ', '\n', '\r', '\t', '>', '/', '<', '='}) table[c] = EndsName;
-    table[static_cast<unsigned char>(':')] = Colon;
-  }
-};
-constexpr NameBytes nameBytes;
-
-// Scans a name from p; returns its end, and the first colon in it (or null).
-SCANNER_INLINE const char* scanName(const char* p, const char* end, const char*& colon) {
-  colon = nullptr;
-  bool ended = false;
-  p = scanNameBlocks(p, end, colon, ended);
-  if (ended) return p;
-  for (; p < end; ++p) {
-    const unsigned char kind = nameBytes.table[static_cast<unsigned char>(*p)];
-    if (kind == InName) continue;
-    if (kind == EndsName) break;
-    if (!colon) colon = p;
-  }
-  return p;
-}
 
 bool startsWith(const char* p, const char* end, std::string_view prefix) {
   return static_cast<size_t>(end - p) >= prefix.size() && std::memcmp(p, prefix.data(), prefix.size()) == 0;
@@ -169,12 +116,12 @@ XmlScanner::Token XmlScanner::next() {
       fail(QStringLiteral("there is no root element"));
     }
     if (*m_p != '<') {
-      const char* lt = findByte(m_p, m_end, '<');
+      const char* lt = findXmlByte(m_p, m_end, '<');
       m_text = std::string_view(m_p, static_cast<size_t>(lt - m_p));
       m_textIsCdata = false;
       m_p = lt;
       if (m_open.empty()) {
-        if (!std::all_of(m_text.begin(), m_text.end(), isSpace))
+        if (!std::all_of(m_text.begin(), m_text.end(), isXmlSpace))
           fail(QStringLiteral("text outside the root element"));
         continue;
       }
@@ -223,7 +170,7 @@ SCANNER_INLINE void XmlScanner::startTag() {
   const char* p = m_p + 1;
   const char* nameStart = p;
   const char* colon;
-  p = scanName(p, m_end, colon);
+  p = scanXmlName(p, m_end, colon);
   if (p == nameStart) fail(QStringLiteral("a tag without a name"));
   m_name = std::string_view(nameStart, static_cast<size_t>(p - nameStart));
   m_prefix = colon ? std::string_view(nameStart, static_cast<size_t>(colon - nameStart)) : std::string_view();
@@ -233,7 +180,7 @@ SCANNER_INLINE void XmlScanner::startTag() {
 
   m_attributes.clear();
   while (true) {
-    while (p < m_end && isSpace(*p)) ++p;
+    while (p < m_end && isXmlSpace(*p)) ++p;
     if (p >= m_end) fail(QStringLiteral("an unterminated tag"));
     if (*p == '>') {
       ++p;
@@ -247,7 +194,7 @@ SCANNER_INLINE void XmlScanner::startTag() {
     }
     const char* attrStart = p;
     const char* attrColon;
-    p = scanName(p, m_end, attrColon);
+    p = scanXmlName(p, m_end, attrColon);
     if (p == attrStart) fail(QStringLiteral("a malformed attribute"));
     const std::string_view attrName(attrStart, static_cast<size_t>(p - attrStart));
     const std::string_view attrPrefix =
@@ -255,13 +202,13 @@ SCANNER_INLINE void XmlScanner::startTag() {
                   : std::string_view();
     const std::string_view attrLocal =
         attrColon ? std::string_view(attrColon + 1, static_cast<size_t>(p - attrColon - 1)) : attrName;
-    while (p < m_end && isSpace(*p)) ++p;
+    while (p < m_end && isXmlSpace(*p)) ++p;
     if (p >= m_end || *p != '=') fail(QStringLiteral("an attribute without a value"));
     ++p;
-    while (p < m_end && isSpace(*p)) ++p;
+    while (p < m_end && isXmlSpace(*p)) ++p;
     if (p >= m_end || (*p != '"' && *p != '\'')) fail(QStringLiteral("an attribute value without quotes"));
     const char quote = *p++;
-    const char* close = findByte(p, m_end, quote);
+    const char* close = findXmlByte(p, m_end, quote);
     if (close == m_end) fail(QStringLiteral("an unterminated attribute value"));
     const std::string_view value(p, static_cast<size_t>(close - p));
     p = close + 1;
@@ -289,9 +236,9 @@ SCANNER_INLINE void XmlScanner::endTag() {
     name = m_open.back();
     p += name.size();
   } else {
-    while (p < m_end && *p != '>' && !isSpace(*p)) ++p;
+    while (p < m_end && *p != '>' && !isXmlSpace(*p)) ++p;
     name = std::string_view(nameStart, static_cast<size_t>(p - nameStart));
-    while (p < m_end && isSpace(*p)) ++p;
+    while (p < m_end && isXmlSpace(*p)) ++p;
     if (p >= m_end || *p != '>') fail(QStringLiteral("an unterminated end tag"));
     if (m_open.empty() || m_open.back() != name)
       fail(QStringLiteral("the end tag </%1> does not match the open element")
