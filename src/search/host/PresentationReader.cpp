@@ -8,6 +8,7 @@
 #include <QFile>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "app/Failure.h"
 
@@ -81,16 +82,26 @@ Deck readPresentationFile(const QString& path, ReadDetail detail) {
     if (mapping.at != MAP_FAILED)
       return readPresentationBytes(QByteArrayView(static_cast<const char*>(mapping.at), size), detail);
   }
-  // Read to the end, which is where the size says unless the file grows meanwhile.
-  QByteArray all(size + 1, Qt::Uninitialized);
-  qint64 filled = 0;
+  // Read to the end, which is where the size says unless the file grows
+  // meanwhile, into a buffer each thread keeps: a deck holds nothing of the
+  // file's bytes, and fresh memory for every file costs page faults. (Only
+  // files below the mapping size come here, so the buffer stays small.)
+  thread_local std::vector<char> buffer;
+  struct Release {
+    ~Release() {
+      // One that had to hold a large file (one that could not be mapped) is not kept.
+      if (buffer.size() > 2 * static_cast<size_t>(mapFromBytes)) std::vector<char>().swap(buffer);
+    }
+  } release;
+  if (buffer.size() < static_cast<size_t>(size) + 1) buffer.resize(static_cast<size_t>(size) + 1);
+  size_t filled = 0;
   while (true) {
-    if (filled == all.size()) all.resize(all.size() * 2);
-    const ssize_t n = ::read(file.fd, all.data() + filled, static_cast<size_t>(all.size() - filled));
+    if (filled == buffer.size()) buffer.resize(buffer.size() * 2);
+    const ssize_t n = ::read(file.fd, buffer.data() + filled, buffer.size() - filled);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throw Failure(QString::fromLocal8Bit(std::strerror(errno)));
     if (n == 0) break;
-    filled += n;
+    filled += static_cast<size_t>(n);
   }
-  return readPresentationBytes(QByteArrayView(all.constData(), filled), detail);
+  return readPresentationBytes(QByteArrayView(buffer.data(), static_cast<qsizetype>(filled)), detail);
 }
