@@ -7,9 +7,12 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  try {
-    readBinaryPresentation(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)));
-  } catch (const Failure&) {
+  // Both ways of reading: the shapes, and deep into groups and notes.
+  for (const ReadDetail detail : {ReadDetail::WithBoxes, ReadDetail::Deep}) {
+    try {
+      readBinaryPresentation(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)), detail);
+    } catch (const Failure&) {
+    }
   }
   return 0;
 }

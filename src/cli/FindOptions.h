@@ -17,7 +17,7 @@ struct FindOptions {
   bool matchCase = false;
   bool json = false;   // one JSON object per occurrence
   bool count = false;  // one line per file with its number of occurrences
-  bool deep = false;   // also search groups, tables and speaker notes (.pptx family, .odp)
+  bool deep = false;   // also search groups, tables and speaker notes
   int jobs = 0;        // reading threads; 0: one per processor
   // Extensions of the files taken from folders, as typed after "*." (so
   // "*" is every file); empty: every presentation type.

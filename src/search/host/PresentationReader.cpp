@@ -31,7 +31,7 @@ Deck readPresentationBytes(QByteArrayView bytes, ReadDetail detail) {
     return readOoxmlPresentation(bytes, detail);
   }
   // Also a password-protected .pptx: an OLE2 file holding the encrypted package.
-  if (startsWith(bytes, QByteArrayView(ole2Magic, 8))) return readBinaryPresentation(bytes);
+  if (startsWith(bytes, QByteArrayView(ole2Magic, 8))) return readBinaryPresentation(bytes, detail);
   throw Failure(QStringLiteral("The file is not a presentation"));
 }
 

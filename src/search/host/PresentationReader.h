@@ -14,6 +14,7 @@ Deck readPresentationBytes(QByteArrayView bytes, ReadDetail detail = ReadDetail:
 // The format readers behind it, each taking the whole file.
 Deck readOoxmlPresentation(QByteArrayView bytes,
                            ReadDetail detail = ReadDetail::WithBoxes);  // .pptx family
-Deck readBinaryPresentation(QByteArrayView bytes);                      // legacy .ppt (OLE2 compound file)
+Deck readBinaryPresentation(QByteArrayView bytes,
+                            ReadDetail detail = ReadDetail::WithBoxes);  // legacy .ppt (OLE2 compound file)
 Deck readOdfPresentation(QByteArrayView bytes,
                          ReadDetail detail = ReadDetail::WithBoxes);  // .odp/.otp

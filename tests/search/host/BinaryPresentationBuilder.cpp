@@ -63,10 +63,21 @@ class Writer {
     std::map<quint32, quint32> dir;     // persist id -> offset
     std::vector<QByteArray> slideText;  // slide-list text records per slide
     std::vector<QByteArray> slides;
+    // Notes pages take the persist ids after the slides'.
+    auto notesId = [&](std::size_t i) {
+      return i < std::size_t(m_options.notes.size()) && !m_options.notes[qsizetype(i)].isEmpty()
+                 ? quint32(2 + deck.slides.size() + i)
+                 : 0u;
+    };
     for (std::size_t i = 0; i < deck.slides.size(); ++i) {
       QByteArray listTexts;
-      slides.push_back(slideRecord(deck.slides[i], listTexts));
+      slides.push_back(slideRecord(deck.slides[i], listTexts, notesId(i)));
       slideText.push_back(listTexts);
+    }
+    for (std::size_t i = 0; i < deck.slides.size(); ++i) {
+      if (!notesId(i)) continue;
+      dir[notesId(i)] = quint32(m_stream.size());
+      m_stream += notesRecord(m_options.notes[qsizetype(i)], quint32(2 + i));
     }
     // Slides first, so the document can be written after them in the same save.
     for (std::size_t i = 0; i < slides.size(); ++i) {
@@ -97,7 +108,7 @@ class Writer {
     QByteArray edit = u32s({256});     // last slide viewed
     put16(edit, 0);                    // version
     edit += char(0), edit += char(3);  // minor, major
-    edit += u32s({m_lastEdit, dirOffset, 1, 2 + quint32(deck.slides.size())});
+    edit += u32s({m_lastEdit, dirOffset, 1, 2 + 2 * quint32(deck.slides.size())});
     put16(edit, 1), put16(edit, 0);  // last view, unused
     if (m_options.encryptedEdit) put32(edit, 100);
     m_stream += pptRecord(0x0FF5, edit);
@@ -132,7 +143,24 @@ class Writer {
     return pptRecord(0x03E8, pptRecord(0x03E9, atom) + pptRecord(0x0FF0, list, 0, true), 0, true);
   }
 
-  QByteArray slideRecord(const DescribedSlide& slide, QByteArray& listTexts) {
+  // A notes page: the slide's image (no text) and the notes text.
+  QByteArray notesRecord(const QString& text, quint32 slideId) {
+    quint32 spid = 1024;
+    QByteArray shapes = pptRecord(
+        0xF004, pptRecord(0xF009, QByteArray(16, '\0'), 0, false) + fsp(0, spid++, fspGroup | fspPatriarch),
+        0, true);
+    shapes += pptRecord(0xF004, fsp(1, spid++, fspHaveAnchor | fspHaveSpt), 0, true);
+    QByteArray chars;
+    for (QChar c : text) put16(chars, c.unicode());
+    const QByteArray textbox = pptRecord(0x0F9F, u32s({2})) + pptRecord(0x0FA0, chars);  // notes text
+    shapes += pptRecord(
+        0xF004, fsp(202, spid++, fspHaveAnchor | fspHaveSpt) + pptRecord(0xF00D, textbox, 0, true), 0, true);
+    const QByteArray dg = pptRecord(0xF008, u32s({3, spid}), 1) + pptRecord(0xF003, shapes, 0, true);
+    const QByteArray drawing = pptRecord(0x040C, pptRecord(0xF002, dg, 1, true), 0, true);
+    return pptRecord(0x03F0, pptRecord(0x03F1, u32s({slideId, 0})) + drawing, 0, true);
+  }
+
+  QByteArray slideRecord(const DescribedSlide& slide, QByteArray& listTexts, quint32 notesId) {
     quint32 spid = 1024;
     int listIndex = 0;
     QByteArray shapes = pptRecord(
@@ -195,7 +223,9 @@ class Writer {
     const QByteArray dg = pptRecord(0xF008, u32s({quint32(slide.shapes.size() + 1), spid}), 1) +
                           pptRecord(0xF003, shapes, 0, true);
     const QByteArray drawing = pptRecord(0x040C, pptRecord(0xF002, dg, 1, true), 0, true);
-    const QByteArray slideAtom = pptRecord(0x03EF, QByteArray(24, '\0'), 2);
+    QByteArray atomBody(24, '\0');
+    for (int k = 0; k < 4; ++k) atomBody[16 + k] = char((notesId >> (8 * k)) & 0xFF);  // notes page
+    const QByteArray slideAtom = pptRecord(0x03EF, atomBody, 2);
     return pptRecord(0x03EE, slideAtom + drawing, 0, true);
   }
 

@@ -25,6 +25,8 @@ struct BinaryPresentationOptions {
   bool encryptedEdit = false;
   // Extra records appended to the client text box of every text shape (fields).
   QByteArray extraTextRecords;
+  // Speaker notes by slide (an empty text: no notes page).
+  QStringList notes;
 };
 
 QByteArray buildBinaryPresentation(const DeckDescription& deck,

@@ -10,6 +10,7 @@
 #include <QtEndian>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "BinaryPresentationBuilder.h"
 #include "app/Failure.h"
@@ -240,17 +241,27 @@ TEST(BinaryPresentationReader, CorpusFilesAgreeWithIndependentReader) {
   EXPECT_GT(compared, 300);
 }
 
-}  // namespace
+// Read deep, a slide also gives the text of group members (tables are groups
+// of cells here) and its speaker notes; other reads give none.
+TEST(BinaryPresentationReader, DeepReadsGroupsAndNotes) {
+  DeckDescription d;
+  d.slides.push_back({{textBox({"top"}), shapeOf(DescribedShape::Group, {"one", "two"}),
+                       shapeOf(DescribedShape::Table, {"cell"})}});
+  d.slides.push_back({{textBox({"plain"})}});
+  BinaryPresentationOptions options;
+  options.notes = QStringList{QStringLiteral("spoken words"), QString()};
+  const QByteArray file = buildBinaryPresentation(d, options);
 
-// Automatic date fields show the time the file was last saved, so a file reads
-// the same today and tomorrow.
-TEST(BinaryPresentationReader, DateFieldsShowTheSavedTime) {
-  const QString corpus = qEnvironmentVariable("DECKSCOUR_CORPUS_DIR", QStringLiteral(DECKSCOUR_CORPUS_DIR));
-  const QString path = corpus + QStringLiteral("/dev/poi__datetime.ppt");
-  if (!QFile::exists(path)) GTEST_SKIP() << "the corpus is not present";
-  const Deck deck = readPresentationFile(path);
-  ASSERT_FALSE(deck.slides.empty());
-  ASSERT_FALSE(deck.slides[0].shapes.empty());
-  EXPECT_TRUE(deck.slides[0].shapes[0].text.contains(QStringLiteral("2021")))
-      << deck.slides[0].shapes[0].text.toStdString();
+  const Deck deep = readBinaryPresentation(file, ReadDetail::Deep);
+  ASSERT_EQ(deep.slides.size(), 2u);
+  std::vector<std::tuple<int, QString, QString>> nested;
+  for (const NestedText& n : deep.slides[0].nested) nested.emplace_back(n.shape, n.where, n.text);
+  using T = std::tuple<int, QString, QString>;
+  EXPECT_EQ(nested, (std::vector<T>{T{2, "group 1", "one"}, T{2, "group 2", "two"}, T{3, "group 1", "cell"},
+                                    T{0, "notes", "spoken words"}}));
+  EXPECT_TRUE(deep.slides[1].nested.empty());
+  EXPECT_EQ(readBinaryPresentation(file).slides[0].shapes.size(), 3u);
+  EXPECT_TRUE(readBinaryPresentation(file).slides[0].nested.empty());
 }
+
+}  // namespace

@@ -29,6 +29,8 @@ enum RecordType : quint16 {
   rtDocument = 0x03E8,
   rtDocumentAtom = 0x03E9,
   rtSlide = 0x03EE,
+  rtSlideAtom = 0x03EF,
+  rtNotes = 0x03F0,
   rtSlidePersistAtom = 0x03F3,
   rtDrawing = 0x040C,
   rtOutlineTextRefAtom = 0x0F9E,
@@ -57,6 +59,13 @@ enum RecordType : quint16 {
 };
 
 constexpr quint32 headerTokenEncrypted = 0xF3D1C4DF;
+// Where a slide atom names its notes page (a persist id; 0 for none).
+constexpr qsizetype slideAtomNotesRef = 16;
+// The text header kind of the speaker notes on a notes page.
+constexpr int textTypeNotes = 2;
+// Groups followed into groups at most: real decks nest a few levels; the
+// records themselves bound the nesting, but not cheaply for hostile files.
+constexpr int maxGroupDepth = 64;
 // The drawing property that holds the text of a WordArt shape.
 constexpr quint16 propGeometryTextUnicode = 0x00C0;
 constexpr int recordHeaderSize = 8;
@@ -309,7 +318,7 @@ std::optional<QString> wordArtText(const Record& opt) {
 
 class BinaryPresentationParser {
  public:
-  explicit BinaryPresentationParser(QByteArrayView stream) : m_records(stream) {}
+  BinaryPresentationParser(QByteArrayView stream, bool deep) : m_records(stream), m_deep(deep) {}
 
   Deck read(std::optional<quint32> currentEdit, const QDateTime& savedAt) {
     readEdits(currentEdit);
@@ -457,13 +466,69 @@ class BinaryPresentationParser {
       }
       slide.shapes.push_back(r.type == rtOfficeArtSpContainer ? readShape(r, placeholderTexts, fields)
                                                               : readGroup(r));
+      if (m_deep && r.type == rtOfficeArtSpgrContainer)
+        readGroupMembers(r, QString(), static_cast<int>(slide.shapes.size()), placeholderTexts, fields,
+                         slide.nested, 0);
       return true;
     });
+    if (m_deep) readNotes(*container, fields, slide.nested);
     return slide;
   }
 
+  // Deep reading: the text of a group's members, "group 2" for the second,
+  // "group 2.1" for the first member of that one when it is a group too.
+  // (Tables are groups of cells in this format, so their cells read as members.)
+  void readGroupMembers(const Record& group, const QString& where, int shapeNumber,
+                        const std::vector<StoredText>& placeholderTexts, const FieldValues& fields,
+                        std::vector<NestedText>& out, int depth) {
+    if (depth >= maxGroupDepth) return;
+    bool self = true;  // the group's own shape comes first
+    int number = 0;
+    m_records.forEachChild(group.body, [&](const Record& r) {
+      if (r.type != rtOfficeArtSpContainer && r.type != rtOfficeArtSpgrContainer) return true;
+      if (self) {
+        self = false;
+        return true;
+      }
+      ++number;
+      const QString at = where.isEmpty() ? QStringLiteral("group %1").arg(number)
+                                         : where + QLatin1Char('.') + QString::number(number);
+      if (r.type == rtOfficeArtSpgrContainer) {
+        readGroupMembers(r, at, shapeNumber, placeholderTexts, fields, out, depth + 1);
+      } else {
+        Shape member = readShape(r, placeholderTexts, fields);
+        if (member.hasTextFrame && !member.text.isEmpty()) out.push_back({shapeNumber, at, member.text});
+      }
+      return true;
+    });
+  }
+
+  // Deep reading: the speaker notes, the notes text of the slide's notes page.
+  void readNotes(const Record& slideContainer, const FieldValues& fields, std::vector<NestedText>& out) {
+    const auto atom = m_records.firstChild(slideContainer.body, rtSlideAtom);
+    if (!atom || atom->body.size() < slideAtomNotesRef + 4) return;
+    const quint32 notesId = u32(atom->body, slideAtomNotesRef);
+    if (notesId == 0) return;
+    const auto notes = m_records.at(m_persist.value(notesId, UINT32_MAX));
+    if (!notes || notes->type != rtNotes) return;
+    const auto drawing = m_records.firstChild(notes->body, rtDrawing);
+    const auto dg = drawing ? m_records.firstChild(drawing->body, rtOfficeArtDgContainer) : std::nullopt;
+    const auto top = dg ? m_records.firstChild(dg->body, rtOfficeArtSpgrContainer) : std::nullopt;
+    if (!top) return;
+    const std::vector<StoredText> none;
+    m_records.forEachChild(top->body, [&](const Record& r) {
+      if (r.type != rtOfficeArtSpContainer) return true;
+      int textType = -1;
+      Shape shape = readShape(r, none, fields, &textType);
+      if (textType == textTypeNotes && !shape.text.isEmpty())
+        out.push_back({0, QStringLiteral("notes"), shape.text});
+      return true;
+    });
+  }
+
+  // `textType`, when given, receives the kind its text header names (title, body, notes...).
   Shape readShape(const Record& sp, const std::vector<StoredText>& placeholderTexts,
-                  const FieldValues& fields) {
+                  const FieldValues& fields, int* textType = nullptr) {
     Shape shape;
     m_records.forEachChild(sp.body, [&](const Record& r) {
       if (r.type == rtOfficeArtFOPT && !shape.hasTextFrame) {
@@ -472,7 +537,7 @@ class BinaryPresentationParser {
       } else if (r.type == rtOfficeArtClientAnchor) {
         if (auto box = anchorBox(r)) shape.hasBox = true, shape.box = *box;
       } else if (r.type == rtOfficeArtClientTextbox) {
-        readTextbox(r, placeholderTexts, fields, shape);
+        readTextbox(r, placeholderTexts, fields, shape, textType);
       }
       return true;
     });
@@ -482,12 +547,13 @@ class BinaryPresentationParser {
   // The client text of a shape: its own characters, or a reference to one of
   // the slide's placeholder texts.
   void readTextbox(const Record& textbox, const std::vector<StoredText>& placeholderTexts,
-                   const FieldValues& fields, Shape& shape) {
+                   const FieldValues& fields, Shape& shape, int* textType) {
     StoredText own;
     const StoredText* text = &own;
     m_records.forEachChild(textbox.body, [&](const Record& r) {
       if (r.type == rtTextHeaderAtom) {
         shape.hasTextFrame = true;
+        if (textType && r.body.size() >= 4) *textType = static_cast<int>(u32(r.body, 0));
       } else if (r.type == rtOutlineTextRefAtom && r.body.size() >= 4) {
         const qint32 index = i32(r.body, 0);
         if (index >= 0 && std::size_t(index) < placeholderTexts.size()) {
@@ -513,6 +579,7 @@ class BinaryPresentationParser {
   }
 
   RecordReader m_records;
+  bool m_deep;
   QHash<quint32, quint32> m_persist;
   quint32 m_docPersistId = 1;
 };
@@ -555,7 +622,7 @@ QDateTime savedTimeOf(const CompoundFile& file) {
 
 }  // namespace
 
-Deck readBinaryPresentation(QByteArrayView bytes) {
+Deck readBinaryPresentation(QByteArrayView bytes, ReadDetail detail) {
   const CompoundFile file(bytes);
   // An encrypted .pptx is an OLE2 file holding the encrypted package.
   if (file.isStream(file.find({QStringLiteral("EncryptedPackage")}))) passwordProtected();
@@ -582,6 +649,6 @@ Deck readBinaryPresentation(QByteArrayView bytes) {
     }
   }
   const QByteArray stream = file.streamData(documentEntry);
-  BinaryPresentationParser parser{QByteArrayView(stream)};
+  BinaryPresentationParser parser{QByteArrayView(stream), detail == ReadDetail::Deep};
   return parser.read(currentEdit, savedTimeOf(file));
 }
