@@ -33,10 +33,26 @@ bool relationshipTypeIs(std::string_view type, std::string_view name) {
   return false;
 }
 
+// The relationship types the reader follows, in one form: relationshipTypeIs
+// takes either form of these, and no other type ever matches a name it is asked for.
+std::string_view knownRelationshipType(std::string_view type) {
+  static constexpr std::string_view names[] = {"officeDocument", "slide", "slideLayout", "slideMaster",
+                                               "notesSlide"};
+  static const std::string types[] = {
+      "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument",
+      "http://schemas.openxmlformats.org/officeDocument/2006/relationships/slide",
+      "http://schemas.openxmlformats.org/officeDocument/2006/relationships/slideLayout",
+      "http://schemas.openxmlformats.org/officeDocument/2006/relationships/slideMaster",
+      "http://schemas.openxmlformats.org/officeDocument/2006/relationships/notesSlide"};
+  for (size_t i = 0; i < std::size(names); ++i)
+    if (relationshipTypeIs(type, names[i])) return types[i];
+  return {};
+}
+
 struct Relationship {
   std::string id;
-  std::string type;
-  std::string target;  // the part name it resolves to, for internal targets
+  std::string_view type;  // a known type (knownRelationshipType), or empty
+  std::string target;     // the part name it resolves to, for internal targets
   bool external = false;
 };
 
@@ -161,6 +177,16 @@ QByteArray PackageReader::part(const std::string& name) {
 
 std::optional<std::string> PackageReader::existingPart(const std::string& sourcePart,
                                                        std::string_view target) const {
+  const size_t slash = sourcePart.rfind('/');
+  const size_t folderSize = slash == std::string::npos ? 0 : slash + 1;
+  // The usual target, relative and plain, in one string.
+  if (!target.empty() && target[0] != '/' && target.find_first_of("\\#") == std::string_view::npos &&
+      !needsNormalising(target)) {
+    std::string path;
+    path.reserve(folderSize + target.size());
+    path.append(sourcePart, 0, folderSize).append(target);
+    if (m_zip.contains(path)) return path;
+  }
   std::string t(target);
   for (char& c : t)
     if (c == '\\') c = '/';
@@ -169,9 +195,7 @@ std::optional<std::string> PackageReader::existingPart(const std::string& source
   if (!t.empty() && t[0] == '/') {
     path = normalisedPartName(t);
   } else {
-    const size_t slash = sourcePart.rfind('/');
-    path = normalisedPartName((slash == std::string::npos ? std::string() : sourcePart.substr(0, slash + 1)) +
-                              t);
+    path = normalisedPartName(sourcePart.substr(0, folderSize) + t);
   }
   if (m_zip.contains(path)) return path;
   // Targets are URIs: a part name may be percent-encoded in one place and not the other.
@@ -279,7 +303,7 @@ const std::vector<Relationship>& PackageReader::relationships(const std::string&
       for (const WrittenRelationship& w : written) {
         Relationship r;
         r.id = w.id;
-        r.type = w.type;
+        r.type = knownRelationshipType(w.type);
         r.external = w.targetMode == "External";
         if (!r.external) r.target = existingPart(sourcePart, w.target).value_or(std::string());
         out.push_back(std::move(r));
@@ -293,7 +317,7 @@ const std::vector<Relationship>& PackageReader::relationships(const std::string&
       if (xml.localName() != "Relationship") continue;
       Relationship r;
       r.id = xml.attributeText("Id").value_or(std::string());
-      r.type = xml.attributeText("Type").value_or(std::string());
+      r.type = knownRelationshipType(xml.attributeText("Type").value_or(std::string()));
       r.external = xml.attributeText("TargetMode").value_or(std::string()) == "External";
       const std::string target = xml.attributeText("Target").value_or(std::string());
       if (!r.external) r.target = existingPart(sourcePart, target).value_or(std::string());

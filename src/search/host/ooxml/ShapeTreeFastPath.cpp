@@ -7,8 +7,10 @@
 #include "search/host/ooxml/ShapeTreeFastPath.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -54,11 +56,28 @@ QUICK_INLINE quint64 prefixKey(std::string_view prefix) {
 
 class QuickTree {
  public:
-  QuickTree(const char* begin, const char* end, ReadDetail detail)
-      : m_p(begin), m_end(end), m_boxes(detail == ReadDetail::WithBoxes) {
+  // The memory a pass works in, kept by each thread from one part to the next
+  // (a deck's slides are many small parts).
+  struct Buffers {
+    std::vector<std::string_view> open;
+    std::string shapeText;
+  };
+
+  QuickTree(const char* begin, const char* end, ReadDetail detail, Buffers& buffers)
+      : m_p(begin), m_end(end), m_boxes(detail == ReadDetail::WithBoxes), m_buffers(buffers) {
+    m_open.swap(buffers.open);
+    m_open.clear();
     m_open.reserve(32);
+    m_shapeText.swap(buffers.shapeText);
+    m_shapeText.clear();
     m_shapeText.reserve(256);
   }
+  ~QuickTree() {
+    m_buffers.open.swap(m_open);
+    m_buffers.shapeText.swap(m_shapeText);
+  }
+  QuickTree(const QuickTree&) = delete;
+  QuickTree& operator=(const QuickTree&) = delete;
 
   bool read(std::string_view rootLocal, std::vector<TreeShape>& shapes);
 
@@ -111,11 +130,20 @@ class QuickTree {
 
   const char* m_p;
   const char* m_end;
-  bool m_boxes;                          // read the shapes' boxes
+  bool m_boxes;  // read the shapes' boxes
+  Buffers& m_buffers;
   std::vector<std::string_view> m_open;  // qualified names of the open elements
   bool m_pendingEnd = false;             // the current start tag closed itself
   std::vector<Binding> m_bindings;       // declared on the root, the only place allowed; last first
   bool m_bindingsFinal = false;          // the root's start tag has been read
+  static constexpr std::uint8_t unknownNs = 0xFF;
+  // The namespace of each one-letter prefix once it was looked up; unknownNs before.
+  mutable std::array<std::uint8_t, 256> m_oneLetterNs = makeUnknown();
+  static constexpr std::array<std::uint8_t, 256> makeUnknown() {
+    std::array<std::uint8_t, 256> a{};
+    a.fill(unknownNs);
+    return a;
+  }
   mutable quint64 m_lastKey = ~quint64(0);
   mutable size_t m_lastSize = 0;
   mutable Ns m_lastNs = Ns::None;
@@ -133,6 +161,16 @@ class QuickTree {
 };
 
 bool QuickTree::resolve(std::string_view prefix, Ns& ns) const {
+  // Presentation programs write one-letter prefixes (p:, a:, r:): those are
+  // looked up once each, then by their letter.
+  const bool oneLetter = prefix.size() == 1 && m_bindingsFinal;
+  if (oneLetter) {
+    const std::uint8_t known = m_oneLetterNs[static_cast<unsigned char>(prefix[0])];
+    if (known != unknownNs) {
+      ns = static_cast<Ns>(known);
+      return true;
+    }
+  }
   const quint64 key = prefixKey(prefix);
   // Elements take turns among two or three prefixes: the last answer first.
   if (key == m_lastKey && prefix.size() == m_lastSize && prefix.size() <= 8) {
@@ -143,6 +181,7 @@ bool QuickTree::resolve(std::string_view prefix, Ns& ns) const {
     if (b.key == key && b.prefix.size() == prefix.size() && (prefix.size() <= 8 || b.prefix == prefix)) {
       ns = b.ns;
       if (m_bindingsFinal) m_lastKey = key, m_lastSize = prefix.size(), m_lastNs = ns;
+      if (oneLetter) m_oneLetterNs[static_cast<unsigned char>(prefix[0])] = static_cast<std::uint8_t>(ns);
       return true;
     }
   if (prefix.empty()) {
@@ -494,7 +533,8 @@ bool readShapeTreeQuickly(QByteArrayView xml, std::string_view rootLocal, std::v
                           ReadDetail detail) {
   // Groups, tables and notes are read by the full reader only.
   if (detail == ReadDetail::Deep || !fastPathEnabled.load(std::memory_order_relaxed)) return false;
-  QuickTree tree(xml.data(), xml.data() + xml.size(), detail);
+  thread_local QuickTree::Buffers buffers;
+  QuickTree tree(xml.data(), xml.data() + xml.size(), detail, buffers);
   return tree.read(rootLocal, shapes);
 }
 
