@@ -29,6 +29,19 @@ struct NestedText {
   QString text;  // as a shape's text: paragraphs joined by CR, line breaks as VT
 };
 
+// The places NestedText::where is made of, named alike for every format: a
+// member of a group (`group` empty for one on the slide itself), and a cell
+// of a table (`table` empty for one on the slide itself, else the group member
+// that holds it).
+inline QString groupMemberPlace(const QString& group, int number) {
+  return group.isEmpty() ? QStringLiteral("group %1").arg(number)
+                         : group + QLatin1Char('.') + QString::number(number);
+}
+inline QString tableCellPlace(const QString& table, int row, int column) {
+  const QString cell = QStringLiteral("table r%1c%2").arg(row).arg(column);
+  return table.isEmpty() ? cell : table + QLatin1Char(' ') + cell;
+}
+
 struct Slide {
   std::vector<Shape> shapes;  // top-level shapes in document order
   // Read with ReadDetail::Deep only, by shape and then in document order, the notes last.

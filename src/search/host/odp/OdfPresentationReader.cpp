@@ -260,21 +260,17 @@ class OdfParser {
       for (const pugi::xml_node& child : node.children()) {
         const auto member = readShape(child, depth + 1);
         if (!member) continue;
-        ++number;
-        const QString at = where.isEmpty() ? QStringLiteral("group %1").arg(number)
-                                           : where + QLatin1Char('.') + QString::number(number);
+        const QString at = groupMemberPlace(where, ++number);
         if (member->hasTextFrame && !member->text.isEmpty()) out.push_back({0, at, member->text});
         readNested(child, at, depth + 1, out);
       }
     } else if (is(node, m_n.draw, "frame")) {
-      const QString prefix = where.isEmpty() ? QString() : where + QLatin1Char(' ');
       for (const pugi::xml_node& child : node.children())
-        if (is(child, m_n.table, "table")) readTable(child, prefix, depth + 1, out);
+        if (is(child, m_n.table, "table")) readTable(child, where, depth + 1, out);
     }
   }
 
-  void readTable(const pugi::xml_node& table, const QString& prefix, int depth,
-                 std::vector<NestedText>& out) {
+  void readTable(const pugi::xml_node& table, const QString& where, int depth, std::vector<NestedText>& out) {
     int row = 0;
     // Rows sit in the table itself or in header-row, row and row-group containers.
     std::function<void(const pugi::xml_node&, int)> rows = [&](const pugi::xml_node& parent, int level) {
@@ -296,8 +292,7 @@ class OdfParser {
           column += std::clamp(c.attribute((m_n.table + "number-columns-repeated").c_str()).as_int(1), 1,
                                maxSpaceRun);
           const QString text = paragraphsOf(c, level + 1);
-          if (!text.isEmpty())
-            out.push_back({0, prefix + QStringLiteral("table r%1c%2").arg(first).arg(at), text});
+          if (!text.isEmpty()) out.push_back({0, tableCellPlace(where, first, at), text});
         }
       }
     };

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 #include "app/Failure.h"
 #include "search/host/PresentationReader.h"
@@ -160,7 +161,8 @@ class PackageReader {
   ReadDetail m_detail;
   std::map<std::string, std::vector<Relationship>> m_relationships;
   std::map<std::string, std::vector<ReadShape>> m_placeholderCache;
-  std::string m_text;  // shape text being collected, reused
+  std::string m_text;     // shape text being collected, reused
+  QString m_nestedPlace;  // deep reading: the group member being read, empty on the slide itself
 };
 
 QByteArray PackageReader::part(const std::string& name) {
@@ -420,8 +422,7 @@ void PackageReader::readTable(XmlScanner& xml, std::vector<NestedText>& out) {
           std::string text;
           while (xml.nextChild(cellDepth))
             if (xml.is(Ns::Drawing, "txBody")) readTextBody(xml, text);
-          if (!text.empty())
-            out.push_back({0, QStringLiteral("table r%1c%2").arg(row).arg(column), fromUtf8(text)});
+          if (!text.empty()) out.push_back({0, tableCellPlace(m_nestedPlace, row, column), fromUtf8(text)});
         }
       }
     }
@@ -429,16 +430,17 @@ void PackageReader::readTable(XmlScanner& xml, std::vector<NestedText>& out) {
 }
 
 void PackageReader::readGroupMember(XmlScanner& xml, int number, std::vector<NestedText>& out) {
+  const QString place = groupMemberPlace(m_nestedPlace, number);
+  // The member's own groups and tables are named inside it, also when reading it fails.
+  struct Restore {
+    QString& current;
+    QString outer;
+    ~Restore() { current = std::move(outer); }
+  } restore{m_nestedPlace, std::exchange(m_nestedPlace, place)};
   ReadShape member = readShape(xml);
-  const QString where = QStringLiteral("group %1").arg(number);
   if (member.shape.hasTextFrame && !member.shape.text.isEmpty())
-    out.push_back({0, where, std::move(member.shape.text)});
-  // "group 1" within member 2 is "group 2.1"; "table r1c1" in it is "group 2 table r1c1".
-  for (NestedText& n : member.nested) {
-    n.where = n.where.startsWith(QLatin1String("group ")) ? where + QLatin1Char('.') + n.where.mid(6)
-                                                          : where + QLatin1Char(' ') + n.where;
-    out.push_back(std::move(n));
-  }
+    out.push_back({0, place, std::move(member.shape.text)});
+  for (NestedText& n : member.nested) out.push_back(std::move(n));
 }
 
 ReadShape PackageReader::readShape(XmlScanner& xml) {
@@ -494,8 +496,7 @@ ReadShape PackageReader::readShape(XmlScanner& xml) {
       readTextBody(xml, m_text);
     }
   }
-  if (out.shape.hasTextFrame)
-    out.shape.text = QString::fromUtf8(m_text.data(), static_cast<qsizetype>(m_text.size()));
+  if (out.shape.hasTextFrame) out.shape.text = fromUtf8(m_text);
   return out;
 }
 

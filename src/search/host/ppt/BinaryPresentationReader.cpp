@@ -490,9 +490,7 @@ class BinaryPresentationParser {
         self = false;
         return true;
       }
-      ++number;
-      const QString at = where.isEmpty() ? QStringLiteral("group %1").arg(number)
-                                         : where + QLatin1Char('.') + QString::number(number);
+      const QString at = groupMemberPlace(where, ++number);
       if (r.type == rtOfficeArtSpgrContainer) {
         readGroupMembers(r, at, shapeNumber, placeholderTexts, fields, out, depth + 1);
       } else {
