@@ -115,6 +115,40 @@ TEST(ShapeTreeFastPath, WrittenDecksReadTheSameBothWays) {
   }
 }
 
+// Tags equal to earlier ones are taken from what was read of those: the
+// same bytes in another place, a tag that starts alike and goes on
+// differently, a declaration allowed where it was first met but not where it
+// comes again.
+TEST(ShapeTreeFastPath, RepeatedTagsReadAsTheFirstTime) {
+  const auto shape = [](const char* id, const char* body) {
+    return W::Item::rawXml(QByteArray("<p:sp><p:nvSpPr><p:cNvPr id=\"") + id +
+                           "\" name=\"s\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"1\" "
+                           "y=\"2\"/><a:ext cx=\"3\" cy=\"4\"/></a:xfrm></p:spPr><p:txBody><a:bodyPr/><a:p>" +
+                           body + "</a:p></p:txBody></p:sp>");
+  };
+  const char* runs =
+      "<a:r><a:rPr lang=\"en-US\" dirty=\"0\"/><a:t>one</a:t></a:r>"
+      "<a:r><a:rPr lang=\"en-US\" dirty=\"0\" b=\"1\"/><a:t>two</a:t></a:r>"
+      "<a:r><a:rPr lang=\"en-US\" dirty=\"0\"/><a:t>three</a:t></a:r>"
+      "<a:r><a:rPr lang=\"en-US\" dirty=\"0\"><a:t>four</a:t></a:rPr><a:t>five</a:t></a:r>";
+  const char* declared =
+      "<a:r><a:rPr><a:t xmlns:q=\"urn:q\">passed over</a:t></a:rPr><a:t xmlns:q=\"urn:q\">read</a:t></a:r>";
+  W::Description d;
+  d.slides.push_back({{shape("2", runs), shape("3", runs)}, {}});
+  d.slides.push_back({{shape("2", declared)}, {}});
+  const QByteArray package = W::write(d);
+  ZipArchive zip(package);
+  std::vector<TreeShape> shapes;
+  ASSERT_TRUE(readShapeTreeQuickly(zip.read("ppt/slides/slide1.xml"), "sld", shapes));
+  ASSERT_EQ(shapes.size(), 2u);
+  EXPECT_EQ(shapes[0].shape.text, QStringLiteral("onetwothreefive"));
+  EXPECT_EQ(shapes[1].shape.text, shapes[0].shape.text);
+  EXPECT_FALSE(readShapeTreeQuickly(zip.read("ppt/slides/slide2.xml"), "sld", shapes))
+      << "a declaration on a tag that is read is left to the full scanner, as the first time";
+  const auto [fast, full] = bothWays([&] { return readOoxmlDeck(package); });
+  EXPECT_EQ(fast, full);
+}
+
 // Slide 1 and relationships parts replaced by damaged versions of
 // themselves: cut short, bytes changed, markup characters put in: every
 // outcome is the same both ways.

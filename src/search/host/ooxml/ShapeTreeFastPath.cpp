@@ -14,6 +14,10 @@
 #include <cstring>
 #include <optional>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "search/host/ooxml/XmlNameScan.h"
 #include "search/host/ooxml/XmlScanner.h"
 
@@ -46,6 +50,32 @@ QUICK_INLINE bool sameBytes(const char* a, const char* b, size_t n, const char* 
   return std::memcmp(a, b, n) == 0;
 }
 
+// Whether the n bytes of a tag at `a` equal those at `b`, where the first
+// `known` are known to be equal. Only bytes inside the two tags are read.
+QUICK_INLINE bool sameTagBytes(const char* a, const char* b, size_t n, size_t known) {
+  if (n <= known) return true;
+  if (n >= 8 && n <= 16) {
+    quint64 x0, y0, x1, y1;
+    std::memcpy(&x0, a, 8);
+    std::memcpy(&y0, b, 8);
+    std::memcpy(&x1, a + n - 8, 8);
+    std::memcpy(&y1, b + n - 8, 8);
+    return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+  }
+#ifdef __SSE2__
+  if (n >= 16 && n <= 32) {
+    const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+    const __m128i y0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + n - 16));
+    const __m128i y1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + n - 16));
+    return _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x0, y0), _mm_cmpeq_epi8(x1, y1))) == 0xFFFF;
+  }
+#endif
+  return std::memcmp(a, b, n) == 0;
+}
+
+constexpr bool littleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+
 // A prefix of up to eight bytes as one number, so that looking it up compares numbers.
 QUICK_INLINE quint64 prefixKey(std::string_view prefix) {
   quint64 key = 0;
@@ -58,24 +88,42 @@ class QuickTree {
  public:
   // The memory a pass works in, kept by each thread from one part to the next
   // (a deck's slides are many small parts).
+  // A start tag read before in the same part. Presentation programs write
+  // the same tags over and over (every run's <a:rPr lang="en-US" dirty="0"/>):
+  // a tag whose bytes equal an earlier one's reads the same, so it is
+  // compared, not read again.
+  struct SeenTag {
+    quint64 head = 0;          // its first eight bytes after '<'
+    const char* at = nullptr;  // its '<'
+    quint32 length = 0;        // through its '>'; 0 for an empty slot
+    quint16 nameLength = 0;
+    quint16 colon = 0;  // offset of the name's colon after '<', 0 for none
+    bool selfClosing = false;
+    bool prefixedAttributes = false;
+    std::uint8_t ns = notResolved;  // its namespace, once resolved
+  };
+  static constexpr std::uint8_t notResolved = 0xFF;
+  static constexpr int seenTagBits = 7;
+  static constexpr size_t seenTagSlots = size_t(1) << seenTagBits;
+
   struct Buffers {
     std::vector<std::string_view> open;
     std::string shapeText;
+    std::array<SeenTag, seenTagSlots> seenTags;
   };
 
   QuickTree(const char* begin, const char* end, ReadDetail detail, Buffers& buffers)
       : m_p(begin), m_end(end), m_boxes(detail == ReadDetail::WithBoxes), m_buffers(buffers) {
-    m_open.swap(buffers.open);
-    m_open.clear();
-    m_open.reserve(32);
+    // One slot per level the scanner allows, so that opening an element never grows it.
+    if (buffers.open.size() < XmlScanner::maxDepth + 1) buffers.open.resize(XmlScanner::maxDepth + 1);
+    m_open = buffers.open.data();
+    m_seenTags = buffers.seenTags.data();
+    for (size_t i = 0; i < seenTagSlots; ++i) m_seenTags[i].length = 0;  // they pointed into another part
     m_shapeText.swap(buffers.shapeText);
     m_shapeText.clear();
     m_shapeText.reserve(256);
   }
-  ~QuickTree() {
-    m_buffers.open.swap(m_open);
-    m_buffers.shapeText.swap(m_shapeText);
-  }
+  ~QuickTree() { m_buffers.shapeText.swap(m_shapeText); }
   QuickTree(const QuickTree&) = delete;
   QuickTree& operator=(const QuickTree&) = delete;
 
@@ -95,11 +143,30 @@ class QuickTree {
 
   template <Mode mode>
   Token next();
+  // Reads the end tag at `lt`, which must close the innermost open element;
+  // the place after it, or null.
+  const char* endTag(const char* lt);
   template <Mode mode>
   bool startTag();
   // The namespaces of the element just started and of its attributes; false
   // for a prefix that is not declared.
   bool resolveTag();
+  // resolveTag(), answered from an equal tag resolved before when there is one.
+  bool resolveCurrent() {
+    if (m_seen && m_seen->ns != notResolved) {
+      m_ns = static_cast<Ns>(m_seen->ns);
+      return true;
+    }
+    const std::uint8_t oneLetter = m_prefix.size() == 1 && !m_prefixedAttributes
+                                       ? m_oneLetterNs[static_cast<unsigned char>(m_prefix[0])]
+                                       : unknownNs;
+    if (oneLetter != unknownNs)
+      m_ns = static_cast<Ns>(oneLetter);
+    else if (!resolveTag())
+      return false;
+    if (m_seen) m_seen->ns = static_cast<std::uint8_t>(m_ns);
+    return true;
+  }
   bool resolve(std::string_view prefix, Ns& ns) const;
   // Consumes the rest of the element just started.
   bool skip();
@@ -132,10 +199,13 @@ class QuickTree {
   const char* m_end;
   bool m_boxes;  // read the shapes' boxes
   Buffers& m_buffers;
-  std::vector<std::string_view> m_open;  // qualified names of the open elements
-  bool m_pendingEnd = false;             // the current start tag closed itself
-  std::vector<Binding> m_bindings;       // declared on the root, the only place allowed; last first
-  bool m_bindingsFinal = false;          // the root's start tag has been read
+  std::string_view* m_open;  // qualified names of the open elements, m_depth of them
+  SeenTag* m_seenTags;
+  SeenTag* m_seen = nullptr;  // the current tag's, when it has one
+  size_t m_depth = 0;
+  bool m_pendingEnd = false;        // the current start tag closed itself
+  std::vector<Binding> m_bindings;  // declared on the root, the only place allowed; last first
+  bool m_bindingsFinal = false;     // the root's start tag has been read
   static constexpr std::uint8_t unknownNs = 0xFF;
   // The namespace of each one-letter prefix once it was looked up; unknownNs before.
   mutable std::array<std::uint8_t, 256> m_oneLetterNs = makeUnknown();
@@ -238,17 +308,47 @@ void QuickTree::eachAttribute(F&& f) const {
 template <QuickTree::Mode mode>
 QUICK_INLINE bool QuickTree::startTag() {
   constexpr bool keep = mode != Mode::Skip;
+  const char* const lt = m_p;
+  SeenTag* seen = nullptr;
+  m_seen = nullptr;
+  quint64 head = 0;
+  size_t known = 0;
+  if (littleEndian && mode != Mode::Root && m_end - lt > 8) {
+    // The key: the eight bytes after '<' (for a short tag, some of what follows it).
+    std::memcpy(&head, lt + 1, 8);
+    known = 9;
+    seen = &m_seenTags[(head * 0x9E3779B97F4A7C15ULL) >> (64 - seenTagBits)];
+    if (seen->head == head && seen->length != 0 && seen->length <= static_cast<size_t>(m_end - lt) &&
+        sameTagBytes(lt, seen->at, seen->length, known)) {
+      if (m_depth >= XmlScanner::maxDepth) return false;
+      const char* nameStart = lt + 1;
+      const std::string_view name(nameStart, seen->nameLength);
+      if (keep) {
+        m_prefix = seen->colon ? std::string_view(nameStart, seen->colon - 1u) : std::string_view();
+        m_local = seen->colon ? name.substr(seen->colon) : name;
+        m_prefixedAttributes = seen->prefixedAttributes;
+        m_attributesBegin = nameStart + seen->nameLength;
+        m_attributesEnd = lt + seen->length;
+      }
+      if (seen->selfClosing) m_pendingEnd = true;
+      m_seen = seen;
+      m_open[m_depth++] = name;
+      m_p = lt + seen->length;
+      return true;
+    }
+  }
+  bool declares = false;  // has a namespace declaration
+  bool prefixed = false;  // has a prefixed attribute
   const char* p = m_p + 1;
   const char* nameStart = p;
   const char* colon;
   p = scanXmlName(p, m_end, colon);
-  if (p == nameStart || m_open.size() >= XmlScanner::maxDepth) return false;
+  if (p == nameStart || m_depth >= XmlScanner::maxDepth) return false;
   const std::string_view name(nameStart, static_cast<size_t>(p - nameStart));
   if (keep) {
     m_prefix =
         colon ? std::string_view(nameStart, static_cast<size_t>(colon - nameStart)) : std::string_view();
     m_local = colon ? std::string_view(colon + 1, static_cast<size_t>(p - colon - 1)) : name;
-    m_prefixedAttributes = false;
     m_attributesBegin = p;
   }
   while (true) {
@@ -279,9 +379,10 @@ QUICK_INLINE bool QuickTree::startTag() {
     if (close == m_end) return false;
     const std::string_view value(p, static_cast<size_t>(close - p));
     p = close + 1;
-    if (!keep) continue;  // a declaration inside a passed-over element only scopes what is not looked at
     if (*attrStart == 'x' && attrName.size() >= 5 && std::memcmp(attrStart, "xmlns", 5) == 0 &&
         (attrName.size() == 5 || attrName[5] == ':')) {
+      declares = true;
+      if (!keep) continue;  // a declaration inside a passed-over element only scopes what is not looked at
       if (mode != Mode::Root) return false;  // scoped declarations are left to the full scanner
       const std::string_view prefix = attrName.size() > 5 ? attrName.substr(6) : std::string_view();
       // Last declared first, as the full scanner looks them up.
@@ -289,19 +390,49 @@ QUICK_INLINE bool QuickTree::startTag() {
                         Binding{prefix, prefixKey(prefix), XmlScanner::namespaceOfUri(value)});
       continue;
     }
-    if (attrColon) m_prefixedAttributes = true;
+    if (attrColon) prefixed = true;
   }
-  if (keep) m_attributesEnd = p;
-  m_open.push_back(name);
+  if (keep) m_attributesEnd = p, m_prefixedAttributes = prefixed;
+  // Tags with declarations are read in full each time: where one is allowed depends on the mode.
+  if (seen && !declares && static_cast<size_t>(p - lt) <= 0xFFFFFFFFu && name.size() <= 0xFFFF) {
+    *seen = SeenTag{head,
+                    lt,
+                    static_cast<quint32>(p - lt),
+                    static_cast<quint16>(name.size()),
+                    static_cast<quint16>(colon ? colon - lt : 0),
+                    m_pendingEnd,
+                    prefixed,
+                    notResolved};
+    m_seen = seen;
+  }
+  m_open[m_depth++] = name;
   m_p = p;
   return true;
+}
+
+QUICK_INLINE const char* QuickTree::endTag(const char* lt) {
+  if (m_depth == 0) return nullptr;
+  const char* p = lt + 2;
+  const std::string_view open = m_open[m_depth - 1];
+  if (open.size() < static_cast<size_t>(m_end - p) && p[open.size()] == '>' &&
+      sameBytes(p, open.data(), open.size(), m_end)) {
+    p += open.size();
+  } else {
+    const char* nameStart = p;
+    while (p < m_end && *p != '>' && !isXmlSpace(*p)) ++p;
+    const std::string_view name(nameStart, static_cast<size_t>(p - nameStart));
+    while (p < m_end && isXmlSpace(*p)) ++p;
+    if (p >= m_end || *p != '>' || name != open) return nullptr;
+  }
+  --m_depth;
+  return p + 1;
 }
 
 template <QuickTree::Mode mode>
 QUICK_INLINE QuickTree::Token QuickTree::next() {
   if (m_pendingEnd) {
     m_pendingEnd = false;
-    m_open.pop_back();
+    --m_depth;
     return Token::End;
   }
   if (m_p >= m_end) return Token::GiveUp;  // ends inside an element
@@ -313,21 +444,9 @@ QUICK_INLINE QuickTree::Token QuickTree::next() {
   }
   const char second = m_p + 1 < m_end ? m_p[1] : '\0';
   if (second == '/') {
-    if (m_open.empty()) return Token::GiveUp;
-    const char* p = m_p + 2;
-    const std::string_view open = m_open.back();
-    if (open.size() < static_cast<size_t>(m_end - p) && p[open.size()] == '>' &&
-        sameBytes(p, open.data(), open.size(), m_end)) {
-      p += open.size();
-    } else {
-      const char* nameStart = p;
-      while (p < m_end && *p != '>' && !isXmlSpace(*p)) ++p;
-      const std::string_view name(nameStart, static_cast<size_t>(p - nameStart));
-      while (p < m_end && isXmlSpace(*p)) ++p;
-      if (p >= m_end || *p != '>' || name != open) return Token::GiveUp;
-    }
-    m_open.pop_back();
-    m_p = p + 1;
+    const char* after = endTag(m_p);
+    if (!after) return Token::GiveUp;
+    m_p = after;
     return Token::End;
   }
   if (second == '?' || second == '!') return Token::GiveUp;  // instructions, comments, CDATA, declarations
@@ -335,30 +454,51 @@ QUICK_INLINE QuickTree::Token QuickTree::next() {
 }
 
 bool QuickTree::skip() {
-  const size_t depth = m_open.size();
+  if (m_pendingEnd) {
+    m_pendingEnd = false;
+    --m_depth;
+    return true;
+  }
+  // The tokens of next<Mode::Skip>() in one loop: the text between tags is not looked at.
+  const size_t depth = m_depth;
+  const char* p = m_p;
   while (true) {
-    switch (next<Mode::Skip>()) {
-      case Token::End:
-        if (m_open.size() < depth) return true;
-        break;
-      case Token::GiveUp:
-        return false;
-      default:
-        break;
+    if (p >= m_end) return false;
+    if (*p != '<') {
+      p = findXmlByte(p, m_end, '<');
+      if (p == m_end) return false;
+    }
+    const char second = p + 1 < m_end ? p[1] : '\0';
+    if (second == '/') {
+      p = endTag(p);
+      if (!p) return false;
+      if (m_depth < depth) {
+        m_p = p;
+        return true;
+      }
+      continue;
+    }
+    if (second == '?' || second == '!') return false;
+    m_p = p;
+    if (!startTag<Mode::Skip>()) return false;
+    p = m_p;
+    if (m_pendingEnd) {
+      m_pendingEnd = false;
+      --m_depth;
     }
   }
 }
 
 template <typename F>
 bool QuickTree::eachChild(F&& child) {
-  const size_t depth = m_open.size();
+  const size_t depth = m_depth;
   while (true) {
     switch (next<Mode::Inspect>()) {
       case Token::Start:
-        if (!resolveTag() || !child()) return false;
+        if (!resolveCurrent() || !child()) return false;
         break;
       case Token::End:
-        if (m_open.size() < depth) return true;
+        if (m_depth < depth) return true;
         break;
       case Token::Text:
         break;
@@ -510,16 +650,16 @@ bool QuickTree::paragraph() {
 
 bool QuickTree::runText() {
   // The character data directly inside a:t; that of elements within it is not text.
-  const size_t depth = m_open.size();
+  const size_t depth = m_depth;
   while (true) {
     switch (next<Mode::Skip>()) {
       case Token::Text:
-        if (m_open.size() == depth && !XmlScanner::decode(m_text, m_shapeText)) return false;
+        if (m_depth == depth && !XmlScanner::decode(m_text, m_shapeText)) return false;
         break;
       case Token::Start:
         break;
       case Token::End:
-        if (m_open.size() < depth) return true;
+        if (m_depth < depth) return true;
         break;
       case Token::GiveUp:
         return false;

@@ -206,6 +206,7 @@ size_t ZipArchive::NameHash::operator()(std::string_view name) const {
 
 bool ZipArchive::NameEqual::operator()(std::string_view a, std::string_view b) const {
   if (a.size() != b.size()) return false;
+  if (std::memcmp(a.data(), b.data(), a.size()) == 0) return true;  // names are mostly asked for as written
   for (size_t i = 0; i < a.size(); ++i)
     if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
   return true;
@@ -239,22 +240,26 @@ QByteArray ZipArchive::rawBytes(qint64 index, qint64 size, const QString& name) 
   return raw;
 }
 
-QByteArrayView ZipArchive::storedBytes(const Entry& entry, const QString& name) const {
+QByteArrayView ZipArchive::storedBytes(const Entry& entry) const {
+  const auto name = [&] {
+    return QString::fromLatin1(entry.name.data(), static_cast<qsizetype>(entry.name.size()));
+  };
   const char* base = m_bytes.data();
   const qint64 local = entry.localHeader;
   // Only the lengths of the local header are used (its signature is not
   // checked, as the zip library does not check it either).
   if (local + localHeaderSize > m_bytes.size())
-    throw damaged(QStringLiteral("the entry %1 cannot be found in the zip data").arg(name));
+    throw damaged(QStringLiteral("the entry %1 cannot be found in the zip data").arg(name()));
   const qint64 data = local + localHeaderSize + u16(base + local + 26) + u16(base + local + 28);
   if (data + entry.compressedSize > m_bytes.size())
-    throw damaged(QStringLiteral("the entry %1 is truncated").arg(name));
+    throw damaged(QStringLiteral("the entry %1 is truncated").arg(name()));
   return QByteArrayView(base + data, entry.compressedSize);
 }
 
 QByteArray ZipArchive::readIndex(qint64 index) {
-  // What the central directory says of the entry, from either index.
-  QString name;
+  // What the central directory says of the entry, from either index. The
+  // name is only needed for a message: a plain archive's is made then.
+  QString libraryName;
   qint64 size = 0, compressedSize = 0;
   int method = 0;
   std::optional<quint32> crc;
@@ -263,7 +268,6 @@ QByteArray ZipArchive::readIndex(qint64 index) {
     if (index < 0 || index >= static_cast<qint64>(m_entries.size()))
       throw damaged(QStringLiteral("a zip entry cannot be read"));
     plain = &m_entries[static_cast<size_t>(index)];
-    name = QString::fromLatin1(plain->name.data(), static_cast<qsizetype>(plain->name.size()));
     size = plain->size;
     compressedSize = plain->compressedSize;
     method = plain->method;
@@ -273,7 +277,8 @@ QByteArray ZipArchive::readIndex(qint64 index) {
     zip_stat_init(&st);
     if (index < 0 || zip_stat_index(m_archive, static_cast<zip_uint64_t>(index), 0, &st) != 0)
       throw damaged(QStringLiteral("a zip entry cannot be read"));
-    name = QString::fromUtf8(st.name ? st.name : "");
+    libraryName = QString::fromUtf8(st.name ? st.name : "");
+    const QString& name = libraryName;
     const zip_uint64_t needed = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD;
     if ((st.valid & needed) != needed) throw damaged(QStringLiteral("the entry %1 has no sizes").arg(name));
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
@@ -290,31 +295,36 @@ QByteArray ZipArchive::readIndex(qint64 index) {
     if (st.valid & ZIP_STAT_CRC) crc = st.crc;
   }
 
+  const auto name = [&] {
+    return plain ? QString::fromLatin1(plain->name.data(), static_cast<qsizetype>(plain->name.size()))
+                 : libraryName;
+  };
   if (size > m_limits.entryBytes)
     throw Failure(
         QStringLiteral("The part %1 expands to more than %2, more than a presentation part can hold "
                        "(a zip bomb?)")
-            .arg(name, sizeText(m_limits.entryBytes)));
+            .arg(name(), sizeText(m_limits.entryBytes)));
   if (m_bytesRead + size > m_limits.totalBytes)
     throw Failure(
         QStringLiteral("The file expands to more than %1 of text parts, more than a presentation can "
                        "hold (a zip bomb?)")
             .arg(sizeText(m_limits.totalBytes)));
   if (compressedSize > m_bytes.size())
-    throw damaged(QStringLiteral("the entry %1 is larger than the file").arg(name));
+    throw damaged(QStringLiteral("the entry %1 is larger than the file").arg(name()));
 
   QByteArray out;
   if (method == ZIP_CM_STORE) {
-    if (compressedSize != size) throw damaged(QStringLiteral("the sizes of the entry %1 disagree").arg(name));
-    out = plain ? storedBytes(*plain, name).toByteArray() : rawBytes(index, size, name);
+    if (compressedSize != size)
+      throw damaged(QStringLiteral("the sizes of the entry %1 disagree").arg(name()));
+    out = plain ? storedBytes(*plain).toByteArray() : rawBytes(index, size, libraryName);
   } else if (method == ZIP_CM_DEFLATE) {
     // A plain archive's data is inflated where it lies; the library's is copied out first.
     QByteArray copied;
     QByteArrayView compressed;
     if (plain) {
-      compressed = storedBytes(*plain, name);
+      compressed = storedBytes(*plain);
     } else {
-      copied = rawBytes(index, compressedSize, name);
+      copied = rawBytes(index, compressedSize, libraryName);
       compressed = copied;
     }
     out = QByteArray(size, Qt::Uninitialized);
@@ -323,13 +333,14 @@ QByteArray ZipArchive::readIndex(qint64 index) {
         libdeflate_deflate_decompress(m_inflater, compressed.data(), static_cast<size_t>(compressedSize),
                                       out.data(), static_cast<size_t>(size), &produced);
     if (result != LIBDEFLATE_SUCCESS || produced != static_cast<size_t>(size))
-      throw damaged(QStringLiteral("the compressed data of %1 is corrupt").arg(name));
+      throw damaged(QStringLiteral("the compressed data of %1 is corrupt").arg(name()));
   } else {
-    throw Failure(QStringLiteral("The part %1 uses a compression method presentations do not use").arg(name));
+    throw Failure(
+        QStringLiteral("The part %1 uses a compression method presentations do not use").arg(name()));
   }
 #ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION  // lets a fuzzer's changed bytes reach the parts
   if (crc && libdeflate_crc32(0, out.constData(), static_cast<size_t>(size)) != *crc)
-    throw damaged(QStringLiteral("the checksum of %1 does not match").arg(name));
+    throw damaged(QStringLiteral("the checksum of %1 does not match").arg(name()));
 #endif
   m_bytesRead += size;
   return out;

@@ -71,7 +71,7 @@ class ZipArchive {
   void openWithLibrary();
   void addToIndex(std::string_view name, qint64 index);
   // The entry's compressed bytes in the buffer (plain archives), checked against its local header.
-  QByteArrayView storedBytes(const Entry& entry, const QString& name) const;
+  QByteArrayView storedBytes(const Entry& entry) const;
   QByteArray rawBytes(qint64 index, qint64 size, const QString& name);
 
   QByteArrayView m_bytes;
