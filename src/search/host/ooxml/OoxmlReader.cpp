@@ -4,6 +4,7 @@
 #include "search/host/ooxml/OoxmlReader.h"
 
 #include <QStringDecoder>
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <functional>
@@ -142,6 +143,9 @@ class PackageReader {
   std::optional<std::string> existingPart(const std::string& sourcePart, std::string_view target) const;
   const std::vector<Relationship>& relationships(const std::string& sourcePart);
   std::vector<ReadShape> readShapeTreePart(const std::string& name, std::string_view rootElement);
+  // The same into `shapes`, which keeps its memory from one slide to the next.
+  void readShapeTreePart(const std::string& name, std::string_view rootElement,
+                         std::vector<ReadShape>& shapes);
   void readShapeTree(XmlScanner& xml, int depth, std::vector<ReadShape>& out);
   ReadShape readShape(XmlScanner& xml);
   // Deep reading: the members of a group, the cells of a table (in a:graphic),
@@ -216,6 +220,23 @@ struct WrittenRelationship {
 // full way, which also says what is wrong) for anything else: comments,
 // prefixes, references or carriage returns in values, white space around
 // '=', content inside a relationship, any damage.
+// The first of `quote`, '&', '<' or CR from p, or end: the end of a value
+// that needs no decoding. Types and targets are long: 16 bytes at a time.
+const char* findValueEnd(const char* p, const char* end, char quote) {
+#ifdef __SSE2__
+  const __m128i q = _mm_set1_epi8(quote), amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'),
+                cr = _mm_set1_epi8('\r');
+  for (; end - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, q), _mm_cmpeq_epi8(v, amp)),
+                                     _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, cr)));
+    if (const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit))) return p + __builtin_ctz(mask);
+  }
+#endif
+  while (p < end && *p != quote && *p != '&' && *p != '<' && *p != '\r') ++p;
+  return p;
+}
+
 bool readRelationshipsQuickly(QByteArrayView bytes, std::vector<WrittenRelationship>& out) {
   const char* p = bytes.data();
   const char* const end = p + bytes.size();
@@ -253,7 +274,7 @@ bool readRelationshipsQuickly(QByteArrayView bytes, std::vector<WrittenRelations
       const char quote = p[1];
       p += 2;
       const char* value = p;
-      while (p < end && *p != quote && *p != '&' && *p != '<' && *p != '\r') ++p;  // none to decode
+      p = findValueEnd(p, end, quote);  // none to decode
       if (p >= end || *p != quote) return false;
       if (!onAttribute(attribute, std::string_view(value, static_cast<size_t>(p - value)))) return false;
       ++p;
@@ -517,10 +538,17 @@ void PackageReader::readShapeTree(XmlScanner& xml, int depth, std::vector<ReadSh
 
 std::vector<ReadShape> PackageReader::readShapeTreePart(const std::string& name,
                                                         std::string_view rootElement) {
-  const QByteArray bytes = part(name);
   std::vector<ReadShape> shapes;
+  readShapeTreePart(name, rootElement, shapes);
+  return shapes;
+}
+
+void PackageReader::readShapeTreePart(const std::string& name, std::string_view rootElement,
+                                      std::vector<ReadShape>& shapes) {
+  const QByteArray bytes = part(name);
+  shapes.clear();
   // Plain parts in one lean pass; anything else, and every problem, the full way.
-  if (readShapeTreeQuickly(bytes, rootElement, shapes, m_detail)) return shapes;
+  if (readShapeTreeQuickly(bytes, rootElement, shapes, m_detail)) return;
   shapes.clear();
   XmlScanner xml(bytes, QString::fromStdString(name));
   if (xml.next() != XmlScanner::Token::Start || !xml.is(Ns::Presentation, rootElement))
@@ -532,7 +560,6 @@ std::vector<ReadShape> PackageReader::readShapeTreePart(const std::string& name,
     while (xml.nextChild(2))
       if (xml.is(Ns::Presentation, "spTree")) readShapeTree(xml, 3, shapes);
   }
-  return shapes;
 }
 
 const std::vector<ReadShape>& PackageReader::placeholdersOf(const std::string& sourcePart,
@@ -614,6 +641,17 @@ void PackageReader::readNotes(const std::string& slidePart, std::vector<NestedTe
   }
 }
 
+// A placeholder's type as text; the common ones share one string each.
+QString placeholderTypeText(const std::string& type) {
+  static const std::array<QString, 6> common = {QStringLiteral("title"),    QStringLiteral("body"),
+                                                QStringLiteral("obj"),      QStringLiteral("ctrTitle"),
+                                                QStringLiteral("subTitle"), QStringLiteral("sldNum")};
+  for (const QString& c : common)
+    if (c.size() == static_cast<qsizetype>(type.size()) && c == QLatin1StringView(type.data(), c.size()))
+      return c;
+  return QString::fromStdString(type);
+}
+
 OoxmlDeck PackageReader::read() {
   if (!m_zip.contains("_rels/.rels"))
     throw Failure(
@@ -662,6 +700,8 @@ OoxmlDeck PackageReader::read() {
   std::unordered_map<std::string_view, const Relationship*> byId;
   for (const Relationship& r : relationships(mainPart)) byId.emplace(r.id, &r);
   deck.slides.reserve(slideIds.size());
+  result.placeholders.reserve(slideIds.size());
+  std::vector<ReadShape> shapes;
   for (size_t i = 0; i < slideIds.size(); ++i) {
     const int number = static_cast<int>(i) + 1;
     const auto found = byId.find(slideIds[i]);
@@ -672,7 +712,7 @@ OoxmlDeck PackageReader::read() {
                         .arg(number));
     if (rel->target.empty())
       throw Failure(QStringLiteral("The file is incomplete: the part of slide %1 is missing").arg(number));
-    std::vector<ReadShape> shapes = readShapeTreePart(rel->target, "sld");
+    readShapeTreePart(rel->target, "sld", shapes);
     if (m_detail == ReadDetail::WithBoxes) inheritBoxes(rel->target, shapes);
     Slide slide;
     slide.shapes.reserve(shapes.size());
@@ -680,7 +720,7 @@ OoxmlDeck PackageReader::read() {
     placeholders.reserve(shapes.size());
     for (ReadShape& s : shapes) {
       slide.shapes.push_back(std::move(s.shape));
-      placeholders.push_back(s.isPlaceholder ? QString::fromStdString(s.placeholderType) : QString());
+      placeholders.push_back(s.isPlaceholder ? placeholderTypeText(s.placeholderType) : QString());
       for (NestedText& n : s.nested) {
         n.shape = static_cast<int>(slide.shapes.size());
         slide.nested.push_back(std::move(n));

@@ -148,6 +148,15 @@ class QuickTree {
   const char* endTag(const char* lt);
   template <Mode mode>
   bool startTag();
+  // The slot of a start tag at lt in m_seenTags, with its key; null when the
+  // part ends too soon for a key.
+  // `known`: how many bytes from '<' are equal when two keys are.
+  SeenTag* seenSlot(const char* lt, quint64& head, size_t& known) const;
+  // Whether the slot holds a tag with the bytes of the one at lt.
+  bool seenBefore(const SeenTag* seen, const char* lt, quint64 head, size_t known) const;
+  // startTag() for a tag not seen before: reads it, and keeps it in `seen`.
+  template <Mode mode>
+  bool readStartTag(SeenTag* seen, quint64 head);
   // The namespaces of the element just started and of its attributes; false
   // for a prefix that is not declared.
   bool resolveTag();
@@ -305,38 +314,52 @@ void QuickTree::eachAttribute(F&& f) const {
   }
 }
 
+QUICK_INLINE QuickTree::SeenTag* QuickTree::seenSlot(const char* lt, quint64& head, size_t& known) const {
+  if (!littleEndian || m_end - lt <= 8) return nullptr;
+  // The key: the eight bytes after '<' (for a short tag, some of what follows it).
+  std::memcpy(&head, lt + 1, 8);
+  known = 9;  // bytes known equal when the keys are: the '<' and those of the key
+  return &m_seenTags[(head * 0x9E3779B97F4A7C15ULL) >> (64 - seenTagBits)];
+}
+
+QUICK_INLINE bool QuickTree::seenBefore(const SeenTag* seen, const char* lt, quint64 head,
+                                        size_t known) const {
+  return seen && seen->head == head && seen->length != 0 && seen->length <= static_cast<size_t>(m_end - lt) &&
+         sameTagBytes(lt, seen->at, seen->length, known);
+}
+
 template <QuickTree::Mode mode>
 QUICK_INLINE bool QuickTree::startTag() {
   constexpr bool keep = mode != Mode::Skip;
   const char* const lt = m_p;
-  SeenTag* seen = nullptr;
-  m_seen = nullptr;
   quint64 head = 0;
   size_t known = 0;
-  if (littleEndian && mode != Mode::Root && m_end - lt > 8) {
-    // The key: the eight bytes after '<' (for a short tag, some of what follows it).
-    std::memcpy(&head, lt + 1, 8);
-    known = 9;
-    seen = &m_seenTags[(head * 0x9E3779B97F4A7C15ULL) >> (64 - seenTagBits)];
-    if (seen->head == head && seen->length != 0 && seen->length <= static_cast<size_t>(m_end - lt) &&
-        sameTagBytes(lt, seen->at, seen->length, known)) {
-      if (m_depth >= XmlScanner::maxDepth) return false;
-      const char* nameStart = lt + 1;
-      const std::string_view name(nameStart, seen->nameLength);
-      if (keep) {
-        m_prefix = seen->colon ? std::string_view(nameStart, seen->colon - 1u) : std::string_view();
-        m_local = seen->colon ? name.substr(seen->colon) : name;
-        m_prefixedAttributes = seen->prefixedAttributes;
-        m_attributesBegin = nameStart + seen->nameLength;
-        m_attributesEnd = lt + seen->length;
-      }
-      if (seen->selfClosing) m_pendingEnd = true;
-      m_seen = seen;
-      m_open[m_depth++] = name;
-      m_p = lt + seen->length;
-      return true;
+  SeenTag* const seen = mode == Mode::Root ? nullptr : seenSlot(lt, head, known);
+  m_seen = nullptr;
+  if (seenBefore(seen, lt, head, known)) {
+    if (m_depth >= XmlScanner::maxDepth) return false;
+    const char* nameStart = lt + 1;
+    const std::string_view name(nameStart, seen->nameLength);
+    if (keep) {
+      m_prefix = seen->colon ? std::string_view(nameStart, seen->colon - 1u) : std::string_view();
+      m_local = seen->colon ? name.substr(seen->colon) : name;
+      m_prefixedAttributes = seen->prefixedAttributes;
+      m_attributesBegin = nameStart + seen->nameLength;
+      m_attributesEnd = lt + seen->length;
     }
+    if (seen->selfClosing) m_pendingEnd = true;
+    m_seen = seen;
+    m_open[m_depth++] = name;
+    m_p = lt + seen->length;
+    return true;
   }
+  return readStartTag<mode>(seen, head);
+}
+
+template <QuickTree::Mode mode>
+QUICK_INLINE bool QuickTree::readStartTag(SeenTag* seen, quint64 head) {
+  constexpr bool keep = mode != Mode::Skip;
+  const char* const lt = m_p;
   bool declares = false;  // has a namespace declaration
   bool prefixed = false;  // has a prefixed attribute
   const char* p = m_p + 1;
@@ -459,16 +482,18 @@ bool QuickTree::skip() {
     --m_depth;
     return true;
   }
-  // The tokens of next<Mode::Skip>() in one loop: the text between tags is not looked at.
+  // The tokens of next<Mode::Skip>() in one loop: the text between tags is
+  // not looked at, and tags seen before are only compared.
   const size_t depth = m_depth;
   const char* p = m_p;
+  const char* const end = m_end;
   while (true) {
-    if (p >= m_end) return false;
+    if (p >= end) return false;
     if (*p != '<') {
-      p = findXmlByte(p, m_end, '<');
-      if (p == m_end) return false;
+      p = findXmlByte(p, end, '<');
+      if (p == end) return false;
     }
-    const char second = p + 1 < m_end ? p[1] : '\0';
+    const char second = p + 1 < end ? p[1] : '\0';
     if (second == '/') {
       p = endTag(p);
       if (!p) return false;
@@ -479,8 +504,17 @@ bool QuickTree::skip() {
       continue;
     }
     if (second == '?' || second == '!') return false;
+    quint64 head = 0;
+    size_t known = 0;
+    SeenTag* const seen = seenSlot(p, head, known);
+    if (seenBefore(seen, p, head, known)) {
+      if (m_depth >= XmlScanner::maxDepth) return false;
+      if (!seen->selfClosing) m_open[m_depth++] = std::string_view(p + 1, seen->nameLength);
+      p += seen->length;
+      continue;
+    }
     m_p = p;
-    if (!startTag<Mode::Skip>()) return false;
+    if (!readStartTag<Mode::Skip>(seen, head)) return false;
     p = m_p;
     if (m_pendingEnd) {
       m_pendingEnd = false;

@@ -46,6 +46,20 @@ libdeflate_decompressor* threadInflater() {
   return holder.d;
 }
 
+// Whether every byte is ASCII and none is 0, eight at a time.
+bool asciiWithoutNul(std::string_view s) {
+  constexpr quint64 ones = 0x0101010101010101ULL, highs = ones * 0x80;
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    quint64 x;
+    std::memcpy(&x, s.data() + i, 8);
+    if ((x & highs) || ((x - ones) & ~x & highs)) return false;
+  }
+  for (; i < s.size(); ++i)
+    if (s[i] == '\0' || uchar(s[i]) >= 0x80) return false;
+  return true;
+}
+
 Failure damaged(const QString& what) {
   return Failure(QStringLiteral("The file is damaged: ") + what);
 }
@@ -96,8 +110,7 @@ bool ZipArchive::indexPlainArchive() {
     if (nameLength == 0 || at + nameLength > directoryOffset + directorySize) return false;
     entry.name = std::string_view(base + at, static_cast<size_t>(nameLength));
     // Package part names are ASCII (anything else is percent-encoded).
-    for (const char c : entry.name)
-      if (c == '\0' || uchar(c) >= 0x80) return false;
+    if (!asciiWithoutNul(entry.name)) return false;
     at += nameLength;
     entries.push_back(entry);
   }
