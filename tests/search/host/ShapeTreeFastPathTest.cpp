@@ -149,6 +149,38 @@ TEST(ShapeTreeFastPath, RepeatedTagsReadAsTheFirstTime) {
   EXPECT_EQ(fast, full);
 }
 
+// What is kept of tags read before carries over to the next part, but their
+// namespaces do not: each part binds its own prefixes.
+TEST(ShapeTreeFastPath, TagsSeenInOnePartResolveAfreshInTheNext) {
+  const auto slide = [](const char* drawingUri) {
+    return QByteArray("<p:sld xmlns:a=\"") + drawingUri +
+           "\" xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"><p:cSld><p:spTree>"
+           "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"x\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr/>"
+           "<p:txBody><a:bodyPr/><a:p><a:r><a:rPr lang=\"en-US\"/><a:t>words</a:t></a:r></a:p>"
+           "<a:p><a:r><a:rPr lang=\"en-US\"/><a:t>more</a:t></a:r></a:p></p:txBody>"
+           "</p:sp></p:spTree></p:cSld></p:sld>";
+  };
+  const QByteArray drawing = slide("http://schemas.openxmlformats.org/drawingml/2006/main");
+  const QByteArray elsewhere = slide("urn:elsewhere");
+  for (int round = 0; round < 2; ++round) {
+    std::vector<TreeShape> shapes;
+    ASSERT_TRUE(readShapeTreeQuickly(drawing, "sld", shapes));
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_EQ(shapes[0].shape.text, QStringLiteral("words\rmore"));
+    shapes.clear();
+    ASSERT_TRUE(readShapeTreeQuickly(elsewhere, "sld", shapes));
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_EQ(shapes[0].shape.text, QString()) << "a:p of another namespace is no paragraph";
+  }
+  W::Description d;
+  d.slides = {{{}, {}}, {{}, {}}};
+  d.partOverrides[QStringLiteral("ppt/slides/slide1.xml")] = drawing;
+  d.partOverrides[QStringLiteral("ppt/slides/slide2.xml")] = elsewhere;
+  const QByteArray package = W::write(d);
+  const auto [fast, full] = bothWays([&] { return readOoxmlDeck(package); });
+  EXPECT_EQ(fast, full);
+}
+
 // Slide 1 and relationships parts replaced by damaged versions of
 // themselves: cut short, bytes changed, markup characters put in: every
 // outcome is the same both ways.

@@ -47,6 +47,14 @@ QUICK_INLINE bool sameBytes(const char* a, const char* b, size_t n, const char* 
     const quint64 mask = n == 8 ? ~quint64(0) : (quint64(1) << (8 * n)) - 1;
     return ((x ^ y) & mask) == 0;
   }
+  if (n > 8 && n <= 16) {
+    quint64 x0, y0, x1, y1;
+    std::memcpy(&x0, a, 8);
+    std::memcpy(&y0, b, 8);
+    std::memcpy(&x1, a + n - 8, 8);
+    std::memcpy(&y1, b + n - 8, 8);
+    return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+  }
   return std::memcmp(a, b, n) == 0;
 }
 
@@ -74,6 +82,28 @@ QUICK_INLINE bool sameTagBytes(const char* a, const char* b, size_t n, size_t kn
   return std::memcmp(a, b, n) == 0;
 }
 
+// Whether the n bytes at a (in a buffer ending at aEnd, which may end first)
+// equal those at b, a kept tag with 16 bytes of room after it.
+QUICK_INLINE bool sameSegment(const char* a, const char* aEnd, const char* b, size_t n) {
+  if (static_cast<size_t>(aEnd - a) < n) return false;
+  if (n <= 8 && aEnd - a >= 8) {
+    quint64 x, y;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    const quint64 mask = n == 8 ? ~quint64(0) : (quint64(1) << (8 * n)) - 1;
+    return ((x ^ y) & mask) == 0;
+  }
+  if (n > 8 && n <= 16) {
+    quint64 x0, y0, x1, y1;
+    std::memcpy(&x0, a, 8);
+    std::memcpy(&y0, b, 8);
+    std::memcpy(&x1, a + n - 8, 8);
+    std::memcpy(&y1, b + n - 8, 8);
+    return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+  }
+  return std::memcmp(a, b, n) == 0;
+}
+
 constexpr bool littleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 
 // A prefix of up to eight bytes as one number, so that looking it up compares numbers.
@@ -86,30 +116,40 @@ QUICK_INLINE quint64 prefixKey(std::string_view prefix) {
 
 class QuickTree {
  public:
-  // The memory a pass works in, kept by each thread from one part to the next
-  // (a deck's slides are many small parts).
-  // A start tag read before in the same part. Presentation programs write
-  // the same tags over and over (every run's <a:rPr lang="en-US" dirty="0"/>):
-  // a tag whose bytes equal an earlier one's reads the same, so it is
-  // compared, not read again.
+  // A start tag read before, by this thread in this part or an earlier one.
+  // Presentation programs write the same tags over and over (every run's
+  // <a:rPr lang="en-US" dirty="0"/>, every shape's <a:off x=".." y=".."/>):
+  // a tag with the bytes of one read before reads the same, and so does one
+  // that differs only inside attribute values (each value ends at its first
+  // quote), so such tags are compared, not read again.
+  static constexpr size_t maxSeenTag = 64;  // longer tags are always read
   struct SeenTag {
-    quint64 head = 0;          // its first eight bytes after '<'
-    const char* at = nullptr;  // its '<'
-    quint32 length = 0;        // through its '>'; 0 for an empty slot
-    quint16 nameLength = 0;
-    quint16 colon = 0;  // offset of the name's colon after '<', 0 for none
+    quint64 head = 0;         // its first eight bytes after '<'
+    std::uint8_t length = 0;  // through its '>'; 0 for an empty slot
+    std::uint8_t nameLength = 0;
+    std::uint8_t colon = 0;  // offset of the name's colon after '<', 0 for none
     bool selfClosing = false;
     bool prefixedAttributes = false;
-    std::uint8_t ns = notResolved;  // its namespace, once resolved
+    bool recent = false;  // of the two slots for a key, the one used last
+    std::uint8_t ns = 0;  // its namespace, when nsPass is the current pass
+    quint32 nsPass = 0;   // prefixes are bound per part
+    // The offsets of its values' quotes; noTemplate: too many values to keep.
+    std::uint8_t values = 0;
+    std::array<std::uint8_t, 4> open{};
+    std::array<std::uint8_t, 4> close{};
+    char bytes[maxSeenTag + 16];  // the tag; 16 more so that 16-byte loads stay inside
   };
-  static constexpr std::uint8_t notResolved = 0xFF;
-  static constexpr int seenTagBits = 7;
+  static constexpr std::uint8_t noTemplate = 0xFF;
+  static constexpr int seenTagBits = 8;  // two slots for each key
   static constexpr size_t seenTagSlots = size_t(1) << seenTagBits;
 
+  // The memory a pass works in, kept by each thread from one part to the next
+  // (a deck's slides are many small parts).
   struct Buffers {
     std::vector<std::string_view> open;
     std::string shapeText;
-    std::array<SeenTag, seenTagSlots> seenTags;
+    std::array<SeenTag, seenTagSlots> seenTags{};
+    quint32 passes = 0;
   };
 
   QuickTree(const char* begin, const char* end, ReadDetail detail, Buffers& buffers)
@@ -118,7 +158,11 @@ class QuickTree {
     if (buffers.open.size() < XmlScanner::maxDepth + 1) buffers.open.resize(XmlScanner::maxDepth + 1);
     m_open = buffers.open.data();
     m_seenTags = buffers.seenTags.data();
-    for (size_t i = 0; i < seenTagSlots; ++i) m_seenTags[i].length = 0;  // they pointed into another part
+    m_pass = ++buffers.passes;
+    if (m_pass == 0) {  // counted round: no namespace found before may seem current
+      for (SeenTag& t : buffers.seenTags) t.nsPass = 0;
+      m_pass = buffers.passes = 1;
+    }
     m_shapeText.swap(buffers.shapeText);
     m_shapeText.clear();
     m_shapeText.reserve(256);
@@ -148,12 +192,13 @@ class QuickTree {
   const char* endTag(const char* lt);
   template <Mode mode>
   bool startTag();
-  // The slot of a start tag at lt in m_seenTags, with its key; null when the
-  // part ends too soon for a key.
-  // `known`: how many bytes from '<' are equal when two keys are.
-  SeenTag* seenSlot(const char* lt, quint64& head, size_t& known) const;
-  // Whether the slot holds a tag with the bytes of the one at lt.
-  bool seenBefore(const SeenTag* seen, const char* lt, quint64 head, size_t known) const;
+  // The tag seen before that reads as the one at lt does, with the length
+  // of the one at lt; otherwise null, with the slot to keep it in (null when
+  // the part ends too soon for a key) and its key.
+  SeenTag* findSeen(const char* lt, quint64& head, SeenTag*& spare, size_t& length) const;
+  // Whether the slot holds a tag that reads as the one at lt does, whose
+  // length is then set.
+  bool matchSeen(const SeenTag* seen, const char* lt, quint64 head, size_t known, size_t& length) const;
   // startTag() for a tag not seen before: reads it, and keeps it in `seen`.
   template <Mode mode>
   bool readStartTag(SeenTag* seen, quint64 head);
@@ -162,7 +207,7 @@ class QuickTree {
   bool resolveTag();
   // resolveTag(), answered from an equal tag resolved before when there is one.
   bool resolveCurrent() {
-    if (m_seen && m_seen->ns != notResolved) {
+    if (m_seen && m_seen->nsPass == m_pass) {
       m_ns = static_cast<Ns>(m_seen->ns);
       return true;
     }
@@ -173,12 +218,19 @@ class QuickTree {
       m_ns = static_cast<Ns>(oneLetter);
     else if (!resolveTag())
       return false;
-    if (m_seen) m_seen->ns = static_cast<std::uint8_t>(m_ns);
+    if (m_seen) m_seen->ns = static_cast<std::uint8_t>(m_ns), m_seen->nsPass = m_pass;
     return true;
   }
   bool resolve(std::string_view prefix, Ns& ns) const;
-  // Consumes the rest of the element just started.
-  bool skip();
+  // Consumes the rest of the element just started. Most elements passed
+  // over close themselves: those without a call.
+  bool skip() {
+    if (!m_pendingEnd) return skipContent();
+    m_pendingEnd = false;
+    --m_depth;
+    return true;
+  }
+  bool skipContent();
   // Calls child() for each child element of the element just started; child()
   // consumes its element whole. False when the pass gives up.
   template <typename F>
@@ -211,6 +263,7 @@ class QuickTree {
   std::string_view* m_open;  // qualified names of the open elements, m_depth of them
   SeenTag* m_seenTags;
   SeenTag* m_seen = nullptr;  // the current tag's, when it has one
+  quint32 m_pass = 0;
   size_t m_depth = 0;
   bool m_pendingEnd = false;        // the current start tag closed itself
   std::vector<Binding> m_bindings;  // declared on the root, the only place allowed; last first
@@ -314,18 +367,47 @@ void QuickTree::eachAttribute(F&& f) const {
   }
 }
 
-QUICK_INLINE QuickTree::SeenTag* QuickTree::seenSlot(const char* lt, quint64& head, size_t& known) const {
+QUICK_INLINE QuickTree::SeenTag* QuickTree::findSeen(const char* lt, quint64& head, SeenTag*& spare,
+                                                     size_t& length) const {
+  spare = nullptr;
   if (!littleEndian || m_end - lt <= 8) return nullptr;
   // The key: the eight bytes after '<' (for a short tag, some of what follows it).
   std::memcpy(&head, lt + 1, 8);
-  known = 9;  // bytes known equal when the keys are: the '<' and those of the key
-  return &m_seenTags[(head * 0x9E3779B97F4A7C15ULL) >> (64 - seenTagBits)];
+  SeenTag* const pair = &m_seenTags[((head * 0x9E3779B97F4A7C15ULL) >> (64 - seenTagBits)) & ~size_t(1)];
+  for (int i = 0; i < 2; ++i)
+    if (matchSeen(&pair[i], lt, head, 9, length)) {
+      pair[i].recent = true;
+      pair[1 - i].recent = false;
+      return &pair[i];
+    }
+  spare = pair[0].recent ? &pair[1] : &pair[0];
+  return nullptr;
 }
 
-QUICK_INLINE bool QuickTree::seenBefore(const SeenTag* seen, const char* lt, quint64 head,
-                                        size_t known) const {
-  return seen && seen->head == head && seen->length != 0 && seen->length <= static_cast<size_t>(m_end - lt) &&
-         sameTagBytes(lt, seen->at, seen->length, known);
+QUICK_INLINE bool QuickTree::matchSeen(const SeenTag* seen, const char* lt, quint64 head, size_t known,
+                                       size_t& length) const {
+  if (seen->head != head || seen->length == 0) return false;
+  const size_t room = static_cast<size_t>(m_end - lt);
+  if (seen->length <= room && sameTagBytes(lt, seen->bytes, seen->length, known)) {
+    length = seen->length;
+    return true;
+  }
+  if (seen->values == 0 || seen->values == noTemplate) return false;
+  // The bytes around the values, each value ending at its first quote.
+  const char* const earlier = seen->bytes;
+  size_t from = 0;     // in the earlier tag
+  const char* p = lt;  // in this one
+  for (size_t i = 0; i < seen->values; ++i) {
+    const size_t n = seen->open[i] + 1u - from;  // through the opening quote
+    if (!sameSegment(p, m_end, earlier + from, n)) return false;
+    p = findXmlByte(p + n, m_end, earlier[seen->open[i]]);
+    if (p == m_end) return false;
+    from = seen->close[i];
+  }
+  const size_t n = seen->length - from;  // from the last closing quote through '>'
+  if (!sameSegment(p, m_end, earlier + from, n)) return false;
+  length = static_cast<size_t>(p + n - lt);
+  return true;
 }
 
 template <QuickTree::Mode mode>
@@ -333,10 +415,11 @@ QUICK_INLINE bool QuickTree::startTag() {
   constexpr bool keep = mode != Mode::Skip;
   const char* const lt = m_p;
   quint64 head = 0;
-  size_t known = 0;
-  SeenTag* const seen = mode == Mode::Root ? nullptr : seenSlot(lt, head, known);
+  SeenTag* spare = nullptr;
+  size_t length = 0;
+  SeenTag* const seen = mode == Mode::Root ? nullptr : findSeen(lt, head, spare, length);
   m_seen = nullptr;
-  if (seenBefore(seen, lt, head, known)) {
+  if (seen) {
     if (m_depth >= XmlScanner::maxDepth) return false;
     const char* nameStart = lt + 1;
     const std::string_view name(nameStart, seen->nameLength);
@@ -345,27 +428,29 @@ QUICK_INLINE bool QuickTree::startTag() {
       m_local = seen->colon ? name.substr(seen->colon) : name;
       m_prefixedAttributes = seen->prefixedAttributes;
       m_attributesBegin = nameStart + seen->nameLength;
-      m_attributesEnd = lt + seen->length;
+      m_attributesEnd = lt + length;
     }
     if (seen->selfClosing) m_pendingEnd = true;
     m_seen = seen;
     m_open[m_depth++] = name;
-    m_p = lt + seen->length;
+    m_p = lt + length;
     return true;
   }
-  return readStartTag<mode>(seen, head);
+  return readStartTag<mode>(spare, head);
 }
 
 template <QuickTree::Mode mode>
 QUICK_INLINE bool QuickTree::readStartTag(SeenTag* seen, quint64 head) {
   constexpr bool keep = mode != Mode::Skip;
   const char* const lt = m_p;
-  bool declares = false;  // has a namespace declaration
-  bool prefixed = false;  // has a prefixed attribute
+  bool declares = false;    // has a namespace declaration
+  bool prefixed = false;    // has a prefixed attribute
+  std::uint8_t values = 0;  // where its values lie, for a kept tag
+  std::array<std::uint8_t, 4> valueOpen{}, valueClose{};
   const char* p = m_p + 1;
   const char* nameStart = p;
   const char* colon;
-  p = scanXmlName(p, m_end, colon);
+  p = scanShortXmlName(p, m_end, colon);
   if (p == nameStart || m_depth >= XmlScanner::maxDepth) return false;
   const std::string_view name(nameStart, static_cast<size_t>(p - nameStart));
   if (keep) {
@@ -401,6 +486,13 @@ QUICK_INLINE bool QuickTree::readStartTag(SeenTag* seen, quint64 head) {
     const char* close = findXmlByte(p, m_end, quote);
     if (close == m_end) return false;
     const std::string_view value(p, static_cast<size_t>(close - p));
+    if (values < valueOpen.size() && static_cast<size_t>(close - lt) < maxSeenTag) {
+      valueOpen[values] = static_cast<std::uint8_t>(p - 1 - lt);
+      valueClose[values] = static_cast<std::uint8_t>(close - lt);
+      ++values;
+    } else {
+      values = noTemplate;
+    }
     p = close + 1;
     if (*attrStart == 'x' && attrName.size() >= 5 && std::memcmp(attrStart, "xmlns", 5) == 0 &&
         (attrName.size() == 5 || attrName[5] == ':')) {
@@ -417,15 +509,24 @@ QUICK_INLINE bool QuickTree::readStartTag(SeenTag* seen, quint64 head) {
   }
   if (keep) m_attributesEnd = p, m_prefixedAttributes = prefixed;
   // Tags with declarations are read in full each time: where one is allowed depends on the mode.
-  if (seen && !declares && static_cast<size_t>(p - lt) <= 0xFFFFFFFFu && name.size() <= 0xFFFF) {
-    *seen = SeenTag{head,
-                    lt,
-                    static_cast<quint32>(p - lt),
-                    static_cast<quint16>(name.size()),
-                    static_cast<quint16>(colon ? colon - lt : 0),
-                    m_pendingEnd,
-                    prefixed,
-                    notResolved};
+  // A short tag's key takes in what follows it: when that is text (<a:t>
+  // and its words) the key will not come again, and keeping it would only
+  // push out one that does.
+  const bool keyed = p - lt >= 9 || (p < m_end && *p == '<');
+  if (seen && keyed && !declares && static_cast<size_t>(p - lt) <= maxSeenTag) {
+    seen->head = head;
+    seen->length = static_cast<std::uint8_t>(p - lt);
+    seen->nameLength = static_cast<std::uint8_t>(name.size());
+    seen->colon = static_cast<std::uint8_t>(colon ? colon - lt : 0);
+    seen->selfClosing = m_pendingEnd;
+    seen->prefixedAttributes = prefixed;
+    seen->nsPass = 0;
+    seen->values = values;
+    seen->open = valueOpen;
+    seen->close = valueClose;
+    std::memcpy(seen->bytes, lt, static_cast<size_t>(p - lt));
+    seen->recent = true;
+    m_seenTags[static_cast<size_t>(seen - m_seenTags) ^ 1].recent = false;
     m_seen = seen;
   }
   m_open[m_depth++] = name;
@@ -476,12 +577,7 @@ QUICK_INLINE QuickTree::Token QuickTree::next() {
   return startTag<mode>() ? Token::Start : Token::GiveUp;
 }
 
-bool QuickTree::skip() {
-  if (m_pendingEnd) {
-    m_pendingEnd = false;
-    --m_depth;
-    return true;
-  }
+bool QuickTree::skipContent() {
   // The tokens of next<Mode::Skip>() in one loop: the text between tags is
   // not looked at, and tags seen before are only compared.
   const size_t depth = m_depth;
@@ -505,16 +601,16 @@ bool QuickTree::skip() {
     }
     if (second == '?' || second == '!') return false;
     quint64 head = 0;
-    size_t known = 0;
-    SeenTag* const seen = seenSlot(p, head, known);
-    if (seenBefore(seen, p, head, known)) {
+    SeenTag* spare = nullptr;
+    size_t length = 0;
+    if (const SeenTag* const seen = findSeen(p, head, spare, length)) {
       if (m_depth >= XmlScanner::maxDepth) return false;
       if (!seen->selfClosing) m_open[m_depth++] = std::string_view(p + 1, seen->nameLength);
-      p += seen->length;
+      p += length;
       continue;
     }
     m_p = p;
-    if (!readStartTag<Mode::Skip>(seen, head)) return false;
+    if (!readStartTag<Mode::Skip>(spare, head)) return false;
     p = m_p;
     if (m_pendingEnd) {
       m_pendingEnd = false;
