@@ -82,12 +82,15 @@ OrderedWork::Result FindCommand::searchFile(const FindOptions& options, const QS
   const std::optional<Deck> deck =
       readDeck(path, result, options.deep ? ReadDetail::Deep : ReadDetail::TextOnly);
   if (!deck) return result;
+  QByteArray pathUtf8;  // made once a file has an occurrence
   result.found = searchDeck(*deck, options.terms, options.matchCase, [&](const DeckOccurrence& o) {
     if (options.count) return;
-    if (options.json)
+    if (options.json) {
       result.out += occurrenceJson(path, o.slide, o.shape, *o.text, o.start, o.length, o.where);
-    else
-      result.out += occurrenceLine(path, o.slide, *o.text);
+      return;
+    }
+    if (pathUtf8.isEmpty()) pathUtf8 = path.toUtf8();
+    appendOccurrenceLine(result.out, pathUtf8, o.slide, *o.text);
   });
   if (options.count)
     result.out = options.json ? countJson(path, result.found) : countLine(path, result.found);

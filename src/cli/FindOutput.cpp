@@ -1,12 +1,16 @@
 #include "cli/FindOutput.h"
 
+#include <charconv>
+
 namespace {
 
-QByteArray escapedText(const QString& text) {
+// The text in UTF-8 at the end of `out`, with backslash, TAB, CR, LF and VT escaped.
+void appendEscaped(QByteArray& out, const QString& text) {
   const QByteArray utf8 = text.toUtf8();
+  const qsizetype start = out.size();
   // At most two bytes for each: written in place, then cut to length.
-  QByteArray out(utf8.size() * 2, Qt::Uninitialized);
-  char* w = out.data();
+  out.resize(start + utf8.size() * 2);
+  char* w = out.data() + start;
   for (const char c : utf8) {
     char escape = 0;
     switch (c) {
@@ -33,13 +37,16 @@ QByteArray escapedText(const QString& text) {
     *w++ = escape;
   }
   out.truncate(w - out.data());
-  return out;
 }
 
 }  // namespace
 
-QByteArray occurrenceLine(const QString& path, int slide, const QString& text) {
-  return path.toUtf8() + '\t' + QByteArray::number(slide) + '\t' + escapedText(text) + '\n';
+void appendOccurrenceLine(QByteArray& out, QByteArrayView pathUtf8, int slide, const QString& text) {
+  char number[16];
+  const auto end = std::to_chars(number, number + sizeof number, slide).ptr;
+  out.append(pathUtf8).append('\t').append(number, end - number).append('\t');
+  appendEscaped(out, text);
+  out.append('\n');
 }
 
 QByteArray jsonString(const QString& text) {

@@ -7,9 +7,10 @@
 
 // The line formats of deckscour-find, UTF-8, each ending in LF.
 
-// One occurrence: path, TAB, slide number, TAB, shape text, with backslash,
-// TAB, CR, LF and VT in the text written as \\ \t \r \n \v.
-QByteArray occurrenceLine(const QString& path, int slide, const QString& text);
+// One occurrence added to `out`: path (given in UTF-8: a file's lines share
+// it), TAB, slide number, TAB, shape text, with backslash, TAB, CR, LF and VT
+// in the text written as \\ \t \r \n \v.
+void appendOccurrenceLine(QByteArray& out, QByteArrayView pathUtf8, int slide, const QString& text);
 
 // One occurrence as a JSON object (start from 1, start and length in UTF-16 code units):
 // {"file":...,"slide":N,"shape":N,"text":"...","start":N,"length":N}, with

@@ -140,6 +140,8 @@ class PackageReader {
 
  private:
   QByteArray part(const std::string& name);
+  // The same into `bytes`, whose memory is used again when it is large enough.
+  void part(const std::string& name, QByteArray& bytes);
   std::optional<std::string> existingPart(const std::string& sourcePart, std::string_view target) const;
   const std::vector<Relationship>& relationships(const std::string& sourcePart);
   std::vector<ReadShape> readShapeTreePart(const std::string& name, std::string_view rootElement);
@@ -170,7 +172,13 @@ class PackageReader {
 };
 
 QByteArray PackageReader::part(const std::string& name) {
-  QByteArray bytes = m_zip.read(name);
+  QByteArray bytes;
+  part(name, bytes);
+  return bytes;
+}
+
+void PackageReader::part(const std::string& name, QByteArray& bytes) {
+  m_zip.read(name, bytes);
   // Package parts are UTF-8, or UTF-16 with a byte order mark.
   if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
     QStringDecoder decoder(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE
@@ -178,7 +186,6 @@ QByteArray PackageReader::part(const std::string& name) {
     const QString text = decoder(bytes.mid(2));
     bytes = text.toUtf8();
   }
-  return bytes;
 }
 
 std::optional<std::string> PackageReader::existingPart(const std::string& sourcePart,
@@ -545,7 +552,25 @@ std::vector<ReadShape> PackageReader::readShapeTreePart(const std::string& name,
 
 void PackageReader::readShapeTreePart(const std::string& name, std::string_view rootElement,
                                       std::vector<ReadShape>& shapes) {
-  const QByteArray bytes = part(name);
+  // A deck's shape trees are read one after another: each thread keeps one
+  // buffer for them instead of allocating a part's size each time. Large
+  // parts give their memory back.
+  thread_local QByteArray buffer;
+  thread_local bool bufferInUse = false;
+  QByteArray own;
+  QByteArray& bytes = bufferInUse ? own : buffer;
+  const bool usesBuffer = !bufferInUse;
+  bufferInUse = true;
+  struct Release {
+    QByteArray& bytes;
+    bool usesBuffer;
+    ~Release() {
+      if (!usesBuffer) return;
+      bufferInUse = false;
+      if (bytes.capacity() > (qsizetype(1) << 20)) bytes = QByteArray();
+    }
+  } release{bytes, usesBuffer};
+  part(name, bytes);
   shapes.clear();
   // Plain parts in one lean pass; anything else, and every problem, the full way.
   if (readShapeTreeQuickly(bytes, rootElement, shapes, m_detail)) return;

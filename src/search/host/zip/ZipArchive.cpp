@@ -236,11 +236,23 @@ qint64 ZipArchive::find(std::string_view name) const {
 }
 
 QByteArray ZipArchive::read(std::string_view name) {
+  QByteArray out;
+  read(name, out);
+  return out;
+}
+
+void ZipArchive::read(std::string_view name, QByteArray& out) {
   const qint64 index = find(name);
   if (index < 0)
     throw Failure(
         QStringLiteral("The file is incomplete: the part %1 is missing").arg(QString::fromUtf8(name)));
-  return readIndex(index);
+  readIndex(index, out);
+}
+
+QByteArray ZipArchive::readIndex(qint64 index) {
+  QByteArray out;
+  readIndex(index, out);
+  return out;
 }
 
 QByteArray ZipArchive::rawBytes(qint64 index, qint64 size, const QString& name) {
@@ -269,7 +281,7 @@ QByteArrayView ZipArchive::storedBytes(const Entry& entry) const {
   return QByteArrayView(base + data, entry.compressedSize);
 }
 
-QByteArray ZipArchive::readIndex(qint64 index) {
+void ZipArchive::readIndex(qint64 index, QByteArray& out) {
   // What the central directory says of the entry, from either index. The
   // name is only needed for a message: a plain archive's is made then.
   QString libraryName;
@@ -325,11 +337,16 @@ QByteArray ZipArchive::readIndex(qint64 index) {
   if (compressedSize > m_bytes.size())
     throw damaged(QStringLiteral("the entry %1 is larger than the file").arg(name()));
 
-  QByteArray out;
   if (method == ZIP_CM_STORE) {
     if (compressedSize != size)
       throw damaged(QStringLiteral("the sizes of the entry %1 disagree").arg(name()));
-    out = plain ? storedBytes(*plain).toByteArray() : rawBytes(index, size, libraryName);
+    if (plain) {
+      const QByteArrayView stored = storedBytes(*plain);
+      out.resize(stored.size());
+      std::memcpy(out.data(), stored.data(), static_cast<size_t>(stored.size()));
+    } else {
+      out = rawBytes(index, size, libraryName);
+    }
   } else if (method == ZIP_CM_DEFLATE) {
     // A plain archive's data is inflated where it lies; the library's is copied out first.
     QByteArray copied;
@@ -340,7 +357,7 @@ QByteArray ZipArchive::readIndex(qint64 index) {
       copied = rawBytes(index, compressedSize, libraryName);
       compressed = copied;
     }
-    out = QByteArray(size, Qt::Uninitialized);
+    out.resize(size);  // keeps the memory `out` has when that is enough
     size_t produced = 0;
     const libdeflate_result result =
         libdeflate_deflate_decompress(m_inflater, compressed.data(), static_cast<size_t>(compressedSize),
@@ -356,5 +373,4 @@ QByteArray ZipArchive::readIndex(qint64 index) {
     throw damaged(QStringLiteral("the checksum of %1 does not match").arg(name()));
 #endif
   m_bytesRead += size;
-  return out;
 }

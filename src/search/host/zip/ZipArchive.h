@@ -52,6 +52,9 @@ class ZipArchive {
   // over one of the limits above.
   QByteArray read(std::string_view name);
   QByteArray readIndex(qint64 index);
+  // The same into `out`, whose memory is used again when it is large enough.
+  void read(std::string_view name, QByteArray& out);
+  void readIndex(qint64 index, QByteArray& out);
   // Uncompressed bytes handed out so far.
   qint64 bytesRead() const { return m_bytesRead; }
 
