@@ -82,10 +82,11 @@ Deck readPresentationFile(const QString& path, ReadDetail detail) {
     if (mapping.at != MAP_FAILED)
       return readPresentationBytes(QByteArrayView(static_cast<const char*>(mapping.at), size), detail);
   }
-  // Read to the end, which is where the size says unless the file grows
-  // meanwhile, into a buffer each thread keeps: a deck holds nothing of the
-  // file's bytes, and fresh memory for every file costs page faults. (Only
-  // files below the mapping size come here, so the buffer stays small.)
+  // Read into a buffer each thread keeps: a deck holds nothing of the file's
+  // bytes, and fresh memory for every file costs page faults. (Only files
+  // below the mapping size come here, so the buffer stays small.) A regular
+  // file is read to the size it had when opened, without asking once more
+  // whether it ends there; anything else to its end.
   thread_local std::vector<char> buffer;
   struct Release {
     ~Release() {
@@ -102,6 +103,7 @@ Deck readPresentationFile(const QString& path, ReadDetail detail) {
     if (n < 0) throw Failure(QString::fromLocal8Bit(std::strerror(errno)));
     if (n == 0) break;
     filled += static_cast<size_t>(n);
+    if (S_ISREG(st.st_mode) && filled == static_cast<size_t>(size)) break;
   }
   return readPresentationBytes(QByteArrayView(buffer.data(), static_cast<qsizetype>(filled)), detail);
 }

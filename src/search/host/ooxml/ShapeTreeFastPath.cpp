@@ -255,6 +255,12 @@ class QuickTree {
   bool textBody();
   bool paragraph();
   bool runText();
+  // The run just started when it is written the way presentation programs
+  // write nearly every run, <a:rPr .../><a:t>text</a:t></a:r> with a run
+  // property tag seen before: read in one step, with what the tokens one by
+  // one would give. No when it is anything else, and then nothing is consumed.
+  enum class Plain { No, Read, GiveUp };
+  Plain plainRun();
 
   const char* m_p;
   const char* m_end;
@@ -765,17 +771,52 @@ bool QuickTree::textBody() {
 bool QuickTree::paragraph() {
   return eachChild([&] {
     if (m_ns == Ns::Drawing) {
-      if (is(m_local, "r") || is(m_local, "fld"))
+      if (is(m_local, "r") || is(m_local, "fld")) {
+        if (is(m_local, "r") && !m_pendingEnd) {
+          const Plain plain = plainRun();
+          if (plain != Plain::No) return plain == Plain::Read;
+        }
         return eachChild([&] {
           if (m_ns != Ns::Drawing || !is(m_local, "t")) return skip();
           return runText();
         });
+      }
       if (is(m_local, "br")) m_shapeText += '\x0B';
       return skip();
     }
     if (m_ns == Ns::MarkupCompatibility && is(m_local, "AlternateContent")) return false;  // branches
     return skip();
   });
+}
+
+QuickTree::Plain QuickTree::plainRun() {
+  // Only where a: is DrawingML, as a:rPr and a:t must be for the tokens to
+  // read them so.
+  if (m_oneLetterNs[static_cast<unsigned char>('a')] != static_cast<std::uint8_t>(Ns::Drawing) ||
+      m_depth + 1 >= XmlScanner::maxDepth)
+    return Plain::No;
+  const char* p = m_p;
+  if (m_end - p > 6 && std::memcmp(p, "<a:rPr", 6) == 0) {
+    quint64 head = 0;
+    SeenTag* spare = nullptr;
+    size_t length = 0;
+    const SeenTag* const seen = findSeen(p, head, spare, length);
+    // Closing itself, and without prefixed attributes, whose prefixes would need resolving.
+    if (!seen || !seen->selfClosing || seen->prefixedAttributes) return Plain::No;
+    p += length;
+  }
+  constexpr std::string_view open = "<a:t>", close = "</a:t></a:r>";
+  if (static_cast<size_t>(m_end - p) < open.size() || std::memcmp(p, open.data(), open.size()) != 0)
+    return Plain::No;
+  p += open.size();
+  const char* const lt = findXmlByte(p, m_end, '<');
+  if (static_cast<size_t>(m_end - lt) < close.size() || std::memcmp(lt, close.data(), close.size()) != 0)
+    return Plain::No;
+  if (!XmlScanner::decode(std::string_view(p, static_cast<size_t>(lt - p)), m_shapeText))
+    return Plain::GiveUp;
+  m_p = lt + close.size();
+  --m_depth;  // the run is closed
+  return Plain::Read;
 }
 
 bool QuickTree::runText() {
