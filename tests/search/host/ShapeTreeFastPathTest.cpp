@@ -149,6 +149,41 @@ TEST(ShapeTreeFastPath, RepeatedTagsReadAsTheFirstTime) {
   EXPECT_EQ(fast, full);
 }
 
+// Content passed over (a shape's p:spPr when only texts are read) is
+// compared with content passed over before: other values and texts read the
+// same, and a change in the markup around them is read, and fails, as the
+// first time.
+TEST(ShapeTreeFastPath, PassedOverContentReadsAsTheFirstTime) {
+  const auto shape = [](const char* id, const char* properties, const char* text) {
+    return W::Item::rawXml(QByteArray("<p:sp><p:nvSpPr><p:cNvPr id=\"") + id +
+                           "\" name=\"s\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr>" + properties +
+                           "</p:spPr><p:txBody><a:bodyPr/><a:p><a:r><a:t>" + text +
+                           "</a:t></a:r></a:p></p:txBody></p:sp>");
+  };
+  const char* first = "<a:xfrm><a:off x=\"1\" y=\"2\"/><a:ext cx=\"3\" cy=\"4\"/></a:xfrm>";
+  const char* others = "<a:xfrm><a:off x=\"15\" y=\"\"/><a:ext cx=\"3>\" cy=\"'\"/></a:xfrm>";
+  const char* withText = "<a:xfrm><a:off x=\"1\" y=\"2\"/>text<a:ext cx=\"3\" cy=\"4\"/></a:xfrm>";
+  const char* broken = "<a:xfrm><a:off x=\"1\" y=\"2\"/><a:ext cx=\"3\" cy=\"4\"/></a:xfrX>";
+  const char* tooDeep = "<a:xfrm><a:off x=\"1\" y=\"2\"><a:ext cx=\"3\" cy=\"4\"/></a:off></a:xfrm>";
+  W::Description d;
+  d.slides.push_back({{shape("2", first, "one"), shape("3", others, "two"), shape("4", withText, "three"),
+                       shape("5", tooDeep, "four"), shape("6", first, "five")},
+                      {}});
+  d.slides.push_back({{shape("2", first, "six"), shape("3", broken, "seven")}, {}});
+  const QByteArray package = W::write(d);
+  for (const ReadDetail detail : {ReadDetail::TextOnly, ReadDetail::WithBoxes}) {
+    const auto [fast, full] = bothWays([&] { return readOoxmlDeck(package, detail); });
+    EXPECT_EQ(fast, full);
+    EXPECT_NE(full.find("failure"), std::string::npos) << "the broken end tag on slide 2 is found";
+  }
+  ZipArchive zip(package);
+  std::vector<TreeShape> shapes;
+  ASSERT_TRUE(readShapeTreeQuickly(zip.read("ppt/slides/slide1.xml"), "sld", shapes, ReadDetail::TextOnly));
+  ASSERT_EQ(shapes.size(), 5u);
+  EXPECT_EQ(shapes[4].shape.text, QStringLiteral("five"));
+  EXPECT_FALSE(readShapeTreeQuickly(zip.read("ppt/slides/slide2.xml"), "sld", shapes, ReadDetail::TextOnly));
+}
+
 // What is kept of tags read before carries over to the next part, but their
 // namespaces do not: each part binds its own prefixes.
 TEST(ShapeTreeFastPath, TagsSeenInOnePartResolveAfreshInTheNext) {

@@ -137,11 +137,32 @@ class QuickTree {
     std::uint8_t values = 0;
     std::array<std::uint8_t, 4> open{};
     std::array<std::uint8_t, 4> close{};
+    std::uint8_t subtree = 0;     // 1 + the SeenSubtree of the element it starts, 0 for none
     char bytes[maxSeenTag + 16];  // the tag; 16 more so that 16-byte loads stay inside
   };
   static constexpr std::uint8_t noTemplate = 0xFF;
   static constexpr int seenTagBits = 8;  // two slots for each key
   static constexpr size_t seenTagSlots = size_t(1) << seenTagBits;
+
+  // The content of an element passed over before (after its start tag,
+  // through its end tag), whose start tag is kept as `owner`. Passed-over
+  // elements repeat too (every shape's p:spPr), mostly with other attribute
+  // values and other text: content with the same bytes around its values and
+  // texts reads the same, as each value ends at its first quote and each text
+  // at the next '<'. So it is compared, not read again.
+  static constexpr size_t maxSubtree = 256;
+  static constexpr size_t maxSubtreeHoles = 16;
+  struct SeenSubtree {
+    const SeenTag* owner = nullptr;
+    quint64 ownerHead = 0;
+    std::uint16_t length = 0;
+    std::uint8_t holes = 0;
+    std::uint8_t depth = 0;  // the deepest level of elements below the owner's
+    std::array<std::uint16_t, maxSubtreeHoles> holeStart{}, holeEnd{};
+    std::array<char, maxSubtreeHoles> holeStop{};  // what ends each: its quote, or '<'
+    char bytes[maxSubtree + 16];
+  };
+  static constexpr size_t seenSubtrees = 32;
 
   // The memory a pass works in, kept by each thread from one part to the next
   // (a deck's slides are many small parts).
@@ -150,6 +171,8 @@ class QuickTree {
     std::string shapeText;
     std::array<SeenTag, seenTagSlots> seenTags{};
     quint32 passes = 0;
+    std::array<SeenSubtree, seenSubtrees> subtrees{};
+    size_t nextSubtree = 0;
   };
 
   QuickTree(const char* begin, const char* end, ReadDetail detail, Buffers& buffers)
@@ -231,6 +254,12 @@ class QuickTree {
     return true;
   }
   bool skipContent();
+  // skipContent() token by token.
+  bool skipTokens();
+  // When the content at p reads as `seen` does: the place after it.
+  const char* matchSubtree(const SeenSubtree& seen, const char* p) const;
+  // Keeps the content [begin, end) just read of the element `owner` starts.
+  void keepSubtree(SeenTag* owner, const char* begin, const char* end);
   // Calls child() for each child element of the element just started; child()
   // consumes its element whole. False when the pass gives up.
   template <typename F>
@@ -261,6 +290,20 @@ class QuickTree {
   // one would give. No when it is anything else, and then nothing is consumed.
   enum class Plain { No, Read, GiveUp };
   Plain plainRun();
+  // The same for a paragraph of such runs, between an a:pPr and an
+  // a:endParaRPr that close themselves, each when there.
+  Plain plainParagraph();
+  // Whether a: is DrawingML here, as a:p, a:r, a:rPr and a:t must be for the
+  // tokens to read them as such.
+  bool drawingPrefixReady() const;
+  // At p, a tag seen before that starts with `start`, closes itself and has
+  // no prefixed attributes: the place after it. p itself when there is no
+  // tag of that name at p; null when there is one but not such.
+  const char* plainSeenTag(const char* p, std::string_view start) const;
+  // A plain run's content from p (after <a:r>), its text added: the place
+  // after </a:r>; null when it is not plain, with giveUp set when its text
+  // cannot be decoded.
+  const char* plainRunFrom(const char* p, bool& giveUp);
 
   const char* m_p;
   const char* m_end;
@@ -527,6 +570,7 @@ QUICK_INLINE bool QuickTree::readStartTag(SeenTag* seen, quint64 head) {
     seen->selfClosing = m_pendingEnd;
     seen->prefixedAttributes = prefixed;
     seen->nsPass = 0;
+    seen->subtree = 0;
     seen->values = values;
     seen->open = valueOpen;
     seen->close = valueClose;
@@ -584,6 +628,90 @@ QUICK_INLINE QuickTree::Token QuickTree::next() {
 }
 
 bool QuickTree::skipContent() {
+  SeenTag* const owner = m_seen;  // the start tag just read
+  if (owner && owner->subtree) {
+    const SeenSubtree& seen = m_buffers.subtrees[owner->subtree - 1u];
+    if (seen.owner == owner && seen.ownerHead == owner->head) {
+      if (const char* after = matchSubtree(seen, m_p)) {
+        m_p = after;
+        --m_depth;
+        return true;
+      }
+    }
+  }
+  const char* const start = m_p;
+  if (!skipTokens()) return false;
+  if (owner && static_cast<size_t>(m_p - start) <= maxSubtree) keepSubtree(owner, start, m_p);
+  return true;
+}
+
+const char* QuickTree::matchSubtree(const SeenSubtree& seen, const char* p) const {
+  if (m_depth + seen.depth > XmlScanner::maxDepth) return nullptr;
+  size_t from = 0;
+  for (size_t i = 0; i < seen.holes; ++i) {
+    const size_t n = seen.holeStart[i] - from;
+    if (!sameSegment(p, m_end, seen.bytes + from, n)) return nullptr;
+    p = findXmlByte(p + n, m_end, seen.holeStop[i]);
+    if (p == m_end) return nullptr;
+    from = seen.holeEnd[i];
+  }
+  const size_t n = seen.length - from;
+  if (!sameSegment(p, m_end, seen.bytes + from, n)) return nullptr;
+  return p + n;
+}
+
+void QuickTree::keepSubtree(SeenTag* owner, const char* begin, const char* end) {
+  // The content was read token by token just now, so it is plain markup:
+  // between tags text, inside tags names, blanks and quoted values.
+  SeenSubtree found;
+  found.length = static_cast<std::uint16_t>(end - begin);
+  int depth = 0, deepest = 0;
+  const char* p = begin;
+  while (p < end) {
+    if (*p != '<') {  // text, up to the next tag
+      const char* const textEnd = findXmlByte(p, end, '<');
+      if (found.holes == maxSubtreeHoles) return;
+      found.holeStart[found.holes] = static_cast<std::uint16_t>(p - begin);
+      found.holeEnd[found.holes] = static_cast<std::uint16_t>(textEnd - begin);
+      found.holeStop[found.holes++] = '<';
+      p = textEnd;
+      continue;
+    }
+    const bool closing = p + 1 < end && p[1] == '/';
+    for (++p; p < end && *p != '>'; ++p) {
+      if (*p != '"' && *p != '\'') continue;
+      const char quote = *p;
+      const char* const valueEnd = findXmlByte(p + 1, end, quote);
+      if (found.holes == maxSubtreeHoles || valueEnd == end) return;
+      found.holeStart[found.holes] = static_cast<std::uint16_t>(p + 1 - begin);
+      found.holeEnd[found.holes] = static_cast<std::uint16_t>(valueEnd - begin);
+      found.holeStop[found.holes++] = quote;
+      p = valueEnd;
+    }
+    if (p == end) return;
+    if (closing)
+      --depth;
+    else if (p[-1] != '/')
+      deepest = std::max(deepest, ++depth);
+    else
+      deepest = std::max(deepest, depth + 1);
+    ++p;
+  }
+  found.depth = static_cast<std::uint8_t>(std::min(deepest, 255));
+  found.owner = owner;
+  found.ownerHead = owner->head;
+  std::memcpy(found.bytes, begin, found.length);
+  size_t slot;
+  if (owner->subtree && m_buffers.subtrees[owner->subtree - 1u].owner == owner) {
+    slot = owner->subtree - 1u;
+  } else {
+    slot = m_buffers.nextSubtree++ % seenSubtrees;
+    owner->subtree = static_cast<std::uint8_t>(slot + 1);
+  }
+  m_buffers.subtrees[slot] = found;
+}
+
+bool QuickTree::skipTokens() {
   // The tokens of next<Mode::Skip>() in one loop: the text between tags is
   // not looked at, and tags seen before are only compared.
   const size_t depth = m_depth;
@@ -764,6 +892,10 @@ bool QuickTree::textBody() {
     if (m_ns != Ns::Drawing || !is(m_local, "p")) return skip();
     if (!first) m_shapeText += '\r';
     first = false;
+    if (!m_pendingEnd) {
+      const Plain plain = plainParagraph();
+      if (plain != Plain::No) return plain == Plain::Read;
+    }
     return paragraph();
   });
 }
@@ -789,33 +921,74 @@ bool QuickTree::paragraph() {
   });
 }
 
-QuickTree::Plain QuickTree::plainRun() {
-  // Only where a: is DrawingML, as a:rPr and a:t must be for the tokens to
-  // read them so.
-  if (m_oneLetterNs[static_cast<unsigned char>('a')] != static_cast<std::uint8_t>(Ns::Drawing) ||
-      m_depth + 1 >= XmlScanner::maxDepth)
-    return Plain::No;
-  const char* p = m_p;
-  if (m_end - p > 6 && std::memcmp(p, "<a:rPr", 6) == 0) {
-    quint64 head = 0;
-    SeenTag* spare = nullptr;
-    size_t length = 0;
-    const SeenTag* const seen = findSeen(p, head, spare, length);
-    // Closing itself, and without prefixed attributes, whose prefixes would need resolving.
-    if (!seen || !seen->selfClosing || seen->prefixedAttributes) return Plain::No;
-    p += length;
-  }
+bool QuickTree::drawingPrefixReady() const {
+  return m_oneLetterNs[static_cast<unsigned char>('a')] == static_cast<std::uint8_t>(Ns::Drawing);
+}
+
+const char* QuickTree::plainSeenTag(const char* p, std::string_view start) const {
+  if (static_cast<size_t>(m_end - p) <= start.size() || std::memcmp(p, start.data(), start.size()) != 0 ||
+      !xmlNameBytes.table[static_cast<unsigned char>(p[start.size()])] /* the name goes on */)
+    return p;
+  quint64 head = 0;
+  SeenTag* spare = nullptr;
+  size_t length = 0;
+  const SeenTag* const seen = findSeen(p, head, spare, length);
+  // Closing itself, and without prefixed attributes, whose prefixes would need resolving.
+  if (!seen || !seen->selfClosing || seen->prefixedAttributes) return nullptr;
+  return p + length;
+}
+
+const char* QuickTree::plainRunFrom(const char* p, bool& giveUp) {
+  p = plainSeenTag(p, "<a:rPr");
+  if (!p) return nullptr;
   constexpr std::string_view open = "<a:t>", close = "</a:t></a:r>";
   if (static_cast<size_t>(m_end - p) < open.size() || std::memcmp(p, open.data(), open.size()) != 0)
-    return Plain::No;
+    return nullptr;
   p += open.size();
   const char* const lt = findXmlByte(p, m_end, '<');
   if (static_cast<size_t>(m_end - lt) < close.size() || std::memcmp(lt, close.data(), close.size()) != 0)
-    return Plain::No;
-  if (!XmlScanner::decode(std::string_view(p, static_cast<size_t>(lt - p)), m_shapeText))
-    return Plain::GiveUp;
-  m_p = lt + close.size();
+    return nullptr;
+  if (!XmlScanner::decode(std::string_view(p, static_cast<size_t>(lt - p)), m_shapeText)) {
+    giveUp = true;
+    return nullptr;
+  }
+  return lt + close.size();
+}
+
+QuickTree::Plain QuickTree::plainRun() {
+  // Only where a: is DrawingML, as a:rPr and a:t must be for the tokens to
+  // read them so.
+  if (!drawingPrefixReady() || m_depth + 1 >= XmlScanner::maxDepth) return Plain::No;
+  bool giveUp = false;
+  const char* const end = plainRunFrom(m_p, giveUp);
+  if (giveUp) return Plain::GiveUp;
+  if (!end) return Plain::No;
+  m_p = end;
   --m_depth;  // the run is closed
+  return Plain::Read;
+}
+
+QuickTree::Plain QuickTree::plainParagraph() {
+  if (!drawingPrefixReady() || m_depth + 2 >= XmlScanner::maxDepth) return Plain::No;
+  const size_t textBefore = m_shapeText.size();
+  const auto no = [&] {
+    m_shapeText.resize(textBefore);
+    return Plain::No;
+  };
+  const char* p = plainSeenTag(m_p, "<a:pPr");
+  if (!p) return no();
+  constexpr std::string_view run = "<a:r>", close = "</a:p>";
+  while (static_cast<size_t>(m_end - p) >= run.size() && std::memcmp(p, run.data(), run.size()) == 0) {
+    bool giveUp = false;
+    p = plainRunFrom(p + run.size(), giveUp);
+    if (giveUp) return Plain::GiveUp;
+    if (!p) return no();
+  }
+  p = plainSeenTag(p, "<a:endParaRPr");
+  if (!p || static_cast<size_t>(m_end - p) < close.size() || std::memcmp(p, close.data(), close.size()) != 0)
+    return no();
+  m_p = p + close.size();
+  --m_depth;  // the paragraph is closed
   return Plain::Read;
 }
 
