@@ -4,11 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "app/Failure.h"
 #include "search/host/PresentationReader.h"
 #include "search/host/ooxml/PresentationWriter.h"
+#include "search/host/ooxml/ShapeTreeFastPath.h"
 
 namespace {
 
@@ -48,6 +51,28 @@ void writeSeeds(const QString& folder) {
   save(W::Description{});
 }
 
+// What a read gives, as text: every shape of every slide, or the failure.
+std::string outcome(QByteArrayView bytes, ReadDetail detail) {
+  try {
+    const Deck deck = readPresentationBytes(bytes, detail);
+    std::string out;
+    for (const Slide& slide : deck.slides) {
+      out += "slide\n";
+      for (const Shape& s : slide.shapes) {
+        out += std::to_string(s.hasTextFrame) + " " + s.text.toStdString();
+        // Reading texts only, the lean pass leaves the boxes the full reader may find.
+        if (detail != ReadDetail::TextOnly && s.hasBox)
+          out += " " + std::to_string(s.box.x) + "," + std::to_string(s.box.y) + "," +
+                 std::to_string(s.box.cx) + "," + std::to_string(s.box.cy);
+        out += "\n";
+      }
+    }
+    return out;
+  } catch (const Failure& f) {
+    return "failure: " + f.description().toStdString();
+  }
+}
+
 }  // namespace
 
 // With DECKSCOUR_FUZZ_SEED_DIR set, an empty folder of that name is filled
@@ -59,11 +84,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArrayView bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-  // Each way of reading: the texts alone, with boxes, and deep into groups, tables and notes.
+  // Each way of reading: the texts alone, with boxes, and deep into groups,
+  // tables and notes. The lean passes must read exactly as the full reader.
   for (const ReadDetail detail : {ReadDetail::TextOnly, ReadDetail::WithBoxes, ReadDetail::Deep}) {
-    try {
-      readPresentationBytes(bytes, detail);
-    } catch (const Failure&) {
+    setShapeTreeFastPathEnabled(true);
+    const std::string lean = outcome(bytes, detail);
+    setShapeTreeFastPathEnabled(false);
+    const std::string full = outcome(bytes, detail);
+    setShapeTreeFastPathEnabled(true);
+    if (lean != full) {
+      std::fprintf(stderr, "The lean passes read otherwise than the full reader:\n%s\n---\n%s\n",
+                   lean.c_str(), full.c_str());
+      std::abort();
     }
   }
   return 0;

@@ -184,6 +184,35 @@ TEST(ShapeTreeFastPath, PassedOverContentReadsAsTheFirstTime) {
   EXPECT_FALSE(readShapeTreeQuickly(zip.read("ppt/slides/slide2.xml"), "sld", shapes, ReadDetail::TextOnly));
 }
 
+// Reading texts only, a shape's p:spPr is passed over, but the names of its
+// children and of its a:xfrm's children are still resolved, as the full
+// reader resolves them: an undeclared prefix there fails both ways, also
+// where the same bytes were read before in a part that declares it.
+TEST(ShapeTreeFastPath, PassedOverPropertiesResolveTheirNames) {
+  const auto slide = [](const char* declarations) {
+    return QByteArray(
+               "<p:sld xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+               "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"") +
+           declarations +
+           "><p:cSld><p:spTree><p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"x\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr>"
+           "<p:spPr><a:xfrm><b:off x=\"1\" y=\"2\"/><a:ext cx=\"3\" cy=\"4\"/></a:xfrm></p:spPr>"
+           "<p:txBody><a:bodyPr/><a:p><a:r><a:t>words</a:t></a:r></a:p></p:txBody></p:sp>"
+           "<p:sp><p:nvSpPr><p:cNvPr id=\"3\" name=\"y\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr>"
+           "<p:spPr><a:xfrm><b:off x=\"5\" y=\"6\"/><a:ext cx=\"7\" cy=\"8\"/></a:xfrm></p:spPr>"
+           "</p:sp></p:spTree></p:cSld></p:sld>";
+  };
+  W::Description d;
+  d.slides = {{{}, {}}, {{}, {}}};
+  d.partOverrides[QStringLiteral("ppt/slides/slide1.xml")] = slide(" xmlns:b=\"urn:b\"");
+  d.partOverrides[QStringLiteral("ppt/slides/slide2.xml")] = slide("");
+  const QByteArray package = W::write(d);
+  for (const ReadDetail detail : {ReadDetail::TextOnly, ReadDetail::WithBoxes}) {
+    const auto [fast, full] = bothWays([&] { return readOoxmlDeck(package, detail); });
+    EXPECT_EQ(withoutBoxes(fast), withoutBoxes(full));
+    EXPECT_NE(full.find("the prefix b is not declared"), std::string::npos) << full;
+  }
+}
+
 // What is kept of tags read before carries over to the next part, but their
 // namespaces do not: each part binds its own prefixes.
 TEST(ShapeTreeFastPath, TagsSeenInOnePartResolveAfreshInTheNext) {

@@ -155,6 +155,12 @@ class QuickTree {
   struct SeenSubtree {
     const SeenTag* owner = nullptr;
     quint64 ownerHead = 0;
+    quint32 pass = 0;  // the pass whose prefixes it was resolved with, 0 for none
+    // The one-letter prefixes of its names; another part resolves the same
+    // names when it declares these. Bound to its pass when it has others.
+    std::array<char, 8> prefixes{};
+    std::uint8_t prefixCount = 0;
+    bool passBound = false;
     std::uint16_t length = 0;
     std::uint8_t holes = 0;
     std::uint8_t depth = 0;  // the deepest level of elements below the owner's
@@ -258,8 +264,20 @@ class QuickTree {
   bool skipTokens();
   // When the content at p reads as `seen` does: the place after it.
   const char* matchSubtree(const SeenSubtree& seen, const char* p) const;
-  // Keeps the content [begin, end) just read of the element `owner` starts.
-  void keepSubtree(SeenTag* owner, const char* begin, const char* end);
+  // Keeps the content [begin, end) just read of the element `owner` starts;
+  // `pass`: the pass its names were resolved in, 0 when they were not.
+  void keepSubtree(SeenTag* owner, const char* begin, const char* end, quint32 pass);
+  // Whether this part declares every prefix of the content.
+  bool declaresAll(const SeenSubtree& seen) const {
+    Ns ignored;
+    for (size_t i = 0; i < seen.prefixCount; ++i)
+      if (!resolve(std::string_view(&seen.prefixes[i], 1), ignored)) return false;
+    return true;
+  }
+  // Consumes the element just started with read() (which resolves what it
+  // reads), or by comparing its content with content read so in this pass.
+  template <typename F>
+  bool passOverResolved(F&& read);
   // Calls child() for each child element of the element just started; child()
   // consumes its element whole. False when the pass gives up.
   template <typename F>
@@ -627,6 +645,32 @@ QUICK_INLINE QuickTree::Token QuickTree::next() {
   return startTag<mode>() ? Token::Start : Token::GiveUp;
 }
 
+template <typename F>
+bool QuickTree::passOverResolved(F&& read) {
+  if (m_pendingEnd) {
+    m_pendingEnd = false;
+    --m_depth;
+    return true;
+  }
+  SeenTag* const owner = m_seen;  // the start tag just read
+  if (owner && owner->subtree) {
+    // Only content resolved in this part: another may bind its prefixes otherwise.
+    const SeenSubtree& seen = m_buffers.subtrees[owner->subtree - 1u];
+    if (seen.owner == owner && seen.ownerHead == owner->head && seen.pass != 0 &&
+        (seen.pass == m_pass || (!seen.passBound && declaresAll(seen)))) {
+      if (const char* after = matchSubtree(seen, m_p)) {
+        m_p = after;
+        --m_depth;
+        return true;
+      }
+    }
+  }
+  const char* const start = m_p;
+  if (!read()) return false;
+  if (owner && static_cast<size_t>(m_p - start) <= maxSubtree) keepSubtree(owner, start, m_p, m_pass);
+  return true;
+}
+
 bool QuickTree::skipContent() {
   SeenTag* const owner = m_seen;  // the start tag just read
   if (owner && owner->subtree) {
@@ -641,12 +685,20 @@ bool QuickTree::skipContent() {
   }
   const char* const start = m_p;
   if (!skipTokens()) return false;
-  if (owner && static_cast<size_t>(m_p - start) <= maxSubtree) keepSubtree(owner, start, m_p);
+  if (owner && static_cast<size_t>(m_p - start) <= maxSubtree) keepSubtree(owner, start, m_p, 0);
   return true;
 }
 
 const char* QuickTree::matchSubtree(const SeenSubtree& seen, const char* p) const {
   if (m_depth + seen.depth > XmlScanner::maxDepth) return nullptr;
+  // The content kept ends with the end tag of the element it was read in;
+  // that must be this element's (a slot may have changed hands since).
+  const std::string_view name = m_open[m_depth - 1];
+  if (seen.length < name.size() + 3 ||
+      std::memcmp(seen.bytes + seen.length - name.size() - 3, "</", 2) != 0 ||
+      std::memcmp(seen.bytes + seen.length - name.size() - 1, name.data(), name.size()) != 0 ||
+      seen.bytes[seen.length - 1] != '>')
+    return nullptr;
   size_t from = 0;
   for (size_t i = 0; i < seen.holes; ++i) {
     const size_t n = seen.holeStart[i] - from;
@@ -660,7 +712,7 @@ const char* QuickTree::matchSubtree(const SeenSubtree& seen, const char* p) cons
   return p + n;
 }
 
-void QuickTree::keepSubtree(SeenTag* owner, const char* begin, const char* end) {
+void QuickTree::keepSubtree(SeenTag* owner, const char* begin, const char* end, quint32 pass) {
   // The content was read token by token just now, so it is plain markup:
   // between tags text, inside tags names, blanks and quoted values.
   SeenSubtree found;
@@ -678,7 +730,20 @@ void QuickTree::keepSubtree(SeenTag* owner, const char* begin, const char* end) 
       continue;
     }
     const bool closing = p + 1 < end && p[1] == '/';
+    const char* nameStart = p + (closing ? 2 : 1);
     for (++p; p < end && *p != '>'; ++p) {
+      if (isXmlSpace(*p)) nameStart = p + 1;
+      if (*p == ':' && !closing) {
+        if (p - nameStart != 1) {
+          found.passBound = true;
+        } else if (std::find(found.prefixes.begin(), found.prefixes.begin() + found.prefixCount,
+                             *nameStart) == found.prefixes.begin() + found.prefixCount) {
+          if (found.prefixCount == found.prefixes.size())
+            found.passBound = true;
+          else
+            found.prefixes[found.prefixCount++] = *nameStart;
+        }
+      }
       if (*p != '"' && *p != '\'') continue;
       const char quote = *p;
       const char* const valueEnd = findXmlByte(p + 1, end, quote);
@@ -700,6 +765,7 @@ void QuickTree::keepSubtree(SeenTag* owner, const char* begin, const char* end) 
   found.depth = static_cast<std::uint8_t>(std::min(deepest, 255));
   found.owner = owner;
   found.ownerHead = owner->head;
+  found.pass = pass;
   std::memcpy(found.bytes, begin, found.length);
   size_t slot;
   if (owner->subtree && m_buffers.subtrees[owner->subtree - 1u].owner == owner) {
@@ -847,15 +913,25 @@ bool QuickTree::shape(TreeShape& out) {
         });
       });
     }
-    if (!m_boxes) {
-      // Passed over, but still checked, so that a damaged part fails as it would otherwise.
-    } else if (is(local, "spPr") || is(local, "grpSpPr")) {
+    // Without boxes these are passed over, but their children, and those of
+    // an a:xfrm among them, are still resolved, as the full reader resolves
+    // them, so that a damaged part fails as it would otherwise.
+    if (is(local, "spPr") || is(local, "grpSpPr")) {
+      if (!m_boxes)
+        return passOverResolved([&] {
+          return eachChild([&] {
+            if (m_ns != Ns::Drawing || !is(m_local, "xfrm")) return skip();
+            return eachChild([&] { return skip(); });
+          });
+        });
       return eachChild([&] {
         if (m_ns != Ns::Drawing || !is(m_local, "xfrm")) return skip();
         return xfrm(out);
       });
-    } else if (is(local, "xfrm")) {
-      return xfrm(out);  // p:graphicFrame, p14:contentPart
+    }
+    if (is(local, "xfrm")) {  // p:graphicFrame, p14:contentPart
+      if (!m_boxes) return passOverResolved([&] { return eachChild([&] { return skip(); }); });
+      return xfrm(out);
     }
     if (isSp && is(local, "txBody") && m_ns == Ns::Presentation) {
       out.shape.hasTextFrame = true;
