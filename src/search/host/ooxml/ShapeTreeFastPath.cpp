@@ -137,8 +137,11 @@ class QuickTree {
     std::uint8_t values = 0;
     std::array<std::uint8_t, 4> open{};
     std::array<std::uint8_t, 4> close{};
-    std::uint8_t subtree = 0;     // 1 + the SeenSubtree of the element it starts, 0 for none
-    char bytes[maxSeenTag + 16];  // the tag; 16 more so that 16-byte loads stay inside
+    // 1 + the SeenSubtrees of the element it starts (0 for none): two, as a
+    // tag may start elements of two kinds (p:spPr of a text box, of a picture).
+    std::array<std::uint8_t, 2> subtree{};
+    std::uint8_t lastSubtree = 0;  // the one matched or kept last
+    char bytes[maxSeenTag + 16];   // the tag; 16 more so that 16-byte loads stay inside
   };
   static constexpr std::uint8_t noTemplate = 0xFF;
   static constexpr int seenTagBits = 8;  // two slots for each key
@@ -262,6 +265,10 @@ class QuickTree {
   bool skipContent();
   // skipContent() token by token.
   bool skipTokens();
+  // The place after the content at m_p of the element `owner` starts, when
+  // it reads as content kept of that element did (`resolved`: content whose
+  // names were resolved); null otherwise.
+  const char* matchKept(SeenTag* owner, bool resolved) const;
   // When the content at p reads as `seen` does: the place after it.
   const char* matchSubtree(const SeenSubtree& seen, const char* p) const;
   // Keeps the content [begin, end) just read of the element `owner` starts;
@@ -588,7 +595,7 @@ QUICK_INLINE bool QuickTree::readStartTag(SeenTag* seen, quint64 head) {
     seen->selfClosing = m_pendingEnd;
     seen->prefixedAttributes = prefixed;
     seen->nsPass = 0;
-    seen->subtree = 0;
+    seen->subtree = {};
     seen->values = values;
     seen->open = valueOpen;
     seen->close = valueClose;
@@ -653,17 +660,10 @@ bool QuickTree::passOverResolved(F&& read) {
     return true;
   }
   SeenTag* const owner = m_seen;  // the start tag just read
-  if (owner && owner->subtree) {
-    // Only content resolved in this part: another may bind its prefixes otherwise.
-    const SeenSubtree& seen = m_buffers.subtrees[owner->subtree - 1u];
-    if (seen.owner == owner && seen.ownerHead == owner->head && seen.pass != 0 &&
-        (seen.pass == m_pass || (!seen.passBound && declaresAll(seen)))) {
-      if (const char* after = matchSubtree(seen, m_p)) {
-        m_p = after;
-        --m_depth;
-        return true;
-      }
-    }
+  if (const char* after = owner ? matchKept(owner, true) : nullptr) {
+    m_p = after;
+    --m_depth;
+    return true;
   }
   const char* const start = m_p;
   if (!read()) return false;
@@ -673,20 +673,33 @@ bool QuickTree::passOverResolved(F&& read) {
 
 bool QuickTree::skipContent() {
   SeenTag* const owner = m_seen;  // the start tag just read
-  if (owner && owner->subtree) {
-    const SeenSubtree& seen = m_buffers.subtrees[owner->subtree - 1u];
-    if (seen.owner == owner && seen.ownerHead == owner->head) {
-      if (const char* after = matchSubtree(seen, m_p)) {
-        m_p = after;
-        --m_depth;
-        return true;
-      }
-    }
+  if (const char* after = owner ? matchKept(owner, false) : nullptr) {
+    m_p = after;
+    --m_depth;
+    return true;
   }
   const char* const start = m_p;
   if (!skipTokens()) return false;
   if (owner && static_cast<size_t>(m_p - start) <= maxSubtree) keepSubtree(owner, start, m_p, 0);
   return true;
+}
+
+const char* QuickTree::matchKept(SeenTag* owner, bool resolved) const {
+  for (int k = 0; k < 2; ++k) {
+    const int i = (owner->lastSubtree + k) & 1;  // the one used last first
+    if (!owner->subtree[i]) continue;
+    const SeenSubtree& seen = m_buffers.subtrees[owner->subtree[i] - 1u];
+    if (seen.owner != owner || seen.ownerHead != owner->head) continue;
+    // Content resolved, in this part or in one that declares its prefixes:
+    // another part may bind them otherwise, or not at all.
+    if (resolved && (seen.pass == 0 || (seen.pass != m_pass && (seen.passBound || !declaresAll(seen)))))
+      continue;
+    if (const char* after = matchSubtree(seen, m_p)) {
+      owner->lastSubtree = static_cast<std::uint8_t>(i);
+      return after;
+    }
+  }
+  return nullptr;
 }
 
 const char* QuickTree::matchSubtree(const SeenSubtree& seen, const char* p) const {
@@ -767,13 +780,19 @@ void QuickTree::keepSubtree(SeenTag* owner, const char* begin, const char* end, 
   found.ownerHead = owner->head;
   found.pass = pass;
   std::memcpy(found.bytes, begin, found.length);
+  // Kept beside the one used last, in place of the other.
+  const auto owned = [&](int i) {
+    return owner->subtree[i] && m_buffers.subtrees[owner->subtree[i] - 1u].owner == owner;
+  };
+  const int i = owned(owner->lastSubtree) ? 1 - owner->lastSubtree : owner->lastSubtree;
   size_t slot;
-  if (owner->subtree && m_buffers.subtrees[owner->subtree - 1u].owner == owner) {
-    slot = owner->subtree - 1u;
+  if (owned(i)) {
+    slot = owner->subtree[i] - 1u;
   } else {
     slot = m_buffers.nextSubtree++ % seenSubtrees;
-    owner->subtree = static_cast<std::uint8_t>(slot + 1);
+    owner->subtree[i] = static_cast<std::uint8_t>(slot + 1);
   }
+  owner->lastSubtree = static_cast<std::uint8_t>(i);
   m_buffers.subtrees[slot] = found;
 }
 
