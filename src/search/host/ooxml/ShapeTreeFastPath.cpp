@@ -282,9 +282,14 @@ class QuickTree {
     return true;
   }
   // Consumes the element just started with read() (which resolves what it
-  // reads), or by comparing its content with content read so in this pass.
+  // reads), or by comparing its content with content read so before (in a
+  // part that resolves the same names); keeps content keepable() allows.
+  template <typename F, typename K>
+  bool passOverResolved(F&& read, K&& keepable);
   template <typename F>
-  bool passOverResolved(F&& read);
+  bool passOverResolved(F&& read) {
+    return passOverResolved(std::forward<F>(read), [](std::string_view) { return true; });
+  }
   // Calls child() for each child element of the element just started; child()
   // consumes its element whole. False when the pass gives up.
   template <typename F>
@@ -652,8 +657,8 @@ QUICK_INLINE QuickTree::Token QuickTree::next() {
   return startTag<mode>() ? Token::Start : Token::GiveUp;
 }
 
-template <typename F>
-bool QuickTree::passOverResolved(F&& read) {
+template <typename F, typename K>
+bool QuickTree::passOverResolved(F&& read, K&& keepable) {
   if (m_pendingEnd) {
     m_pendingEnd = false;
     --m_depth;
@@ -667,7 +672,9 @@ bool QuickTree::passOverResolved(F&& read) {
   }
   const char* const start = m_p;
   if (!read()) return false;
-  if (owner && static_cast<size_t>(m_p - start) <= maxSubtree) keepSubtree(owner, start, m_p, m_pass);
+  if (owner && static_cast<size_t>(m_p - start) <= maxSubtree &&
+      keepable(std::string_view(start, static_cast<size_t>(m_p - start))))
+    keepSubtree(owner, start, m_p, m_pass);
   return true;
 }
 
@@ -916,21 +923,31 @@ bool QuickTree::shape(TreeShape& out) {
     const std::string_view local = m_local;
     if (local.size() > 4 && local.substr(0, 2) == "nv" && local.substr(local.size() - 2) == "Pr") {
       // p:nvSpPr, p:nvPicPr, ...: the placeholder mark sits in their p:nvPr.
-      return eachChild([&] {
-        if (!is(m_local, "nvPr")) return skip();
-        return eachChild([&] {
-          if (m_ns != Ns::Presentation || !is(m_local, "ph")) return skip();
-          out.isPlaceholder = true;
-          if (const auto type = attribute("type")) {
-            out.placeholderType.clear();
-            if (!XmlScanner::decode(*type, out.placeholderType)) return false;
-          } else {
-            out.placeholderType = "obj";
-          }
-          out.placeholderIndex = static_cast<long>(integerAttribute("idx").value_or(0));
-          return skip();
-        });
-      });
+      // Most shapes have none; content seen before without one is compared.
+      return passOverResolved(
+          [&] {
+            return eachChild([&] {
+              if (!is(m_local, "nvPr")) return skip();
+              return eachChild([&] {
+                if (m_ns != Ns::Presentation || !is(m_local, "ph")) return skip();
+                out.isPlaceholder = true;
+                if (const auto type = attribute("type")) {
+                  out.placeholderType.clear();
+                  if (!XmlScanner::decode(*type, out.placeholderType)) return false;
+                } else {
+                  out.placeholderType = "obj";
+                }
+                out.placeholderIndex = static_cast<long>(integerAttribute("idx").value_or(0));
+                return skip();
+              });
+            });
+          },
+          [&](std::string_view content) {
+            // Only content with no p:ph anywhere (nor anything like it)
+            // reads the same whatever its prefixes stand for.
+            return !out.isPlaceholder && content.find(":ph") == std::string_view::npos &&
+                   content.find("<ph") == std::string_view::npos;
+          });
     }
     // Without boxes these are passed over, but their children, and those of
     // an a:xfrm among them, are still resolved, as the full reader resolves
