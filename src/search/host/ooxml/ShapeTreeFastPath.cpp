@@ -38,23 +38,27 @@ QUICK_INLINE bool is(std::string_view s, const char (&literal)[N]) {
   return s.size() == N - 1 && std::memcmp(s.data(), literal, N - 1) == 0;
 }
 
-// Whether n bytes at a and b are equal; `end` bounds the buffer both lie in.
-QUICK_INLINE bool sameBytes(const char* a, const char* b, size_t n, const char* end) {
-  if (n <= 8 && a + 8 <= end && b + 8 <= end) {
+// Whether 8 to 16 bytes at a and b are equal: two loads of eight that overlap.
+QUICK_INLINE bool same8To16Bytes(const char* a, const char* b, size_t n) {
+  quint64 x0, y0, x1, y1;
+  std::memcpy(&x0, a, 8);
+  std::memcpy(&y0, b, 8);
+  std::memcpy(&x1, a + n - 8, 8);
+  std::memcpy(&y1, b + n - 8, 8);
+  return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+}
+
+// Whether n bytes at a and b are equal; `eightReadable`: eight bytes may be
+// read at each, so that a short n takes one load.
+QUICK_INLINE bool sameBytes(const char* a, const char* b, size_t n, bool eightReadable) {
+  if (n <= 8 && eightReadable) {
     quint64 x, y;
     std::memcpy(&x, a, 8);
     std::memcpy(&y, b, 8);
     const quint64 mask = n == 8 ? ~quint64(0) : (quint64(1) << (8 * n)) - 1;
     return ((x ^ y) & mask) == 0;
   }
-  if (n > 8 && n <= 16) {
-    quint64 x0, y0, x1, y1;
-    std::memcpy(&x0, a, 8);
-    std::memcpy(&y0, b, 8);
-    std::memcpy(&x1, a + n - 8, 8);
-    std::memcpy(&y1, b + n - 8, 8);
-    return ((x0 ^ y0) | (x1 ^ y1)) == 0;
-  }
+  if (n > 8 && n <= 16) return same8To16Bytes(a, b, n);
   return std::memcmp(a, b, n) == 0;
 }
 
@@ -62,14 +66,7 @@ QUICK_INLINE bool sameBytes(const char* a, const char* b, size_t n, const char* 
 // `known` are known to be equal. Only bytes inside the two tags are read.
 QUICK_INLINE bool sameTagBytes(const char* a, const char* b, size_t n, size_t known) {
   if (n <= known) return true;
-  if (n >= 8 && n <= 16) {
-    quint64 x0, y0, x1, y1;
-    std::memcpy(&x0, a, 8);
-    std::memcpy(&y0, b, 8);
-    std::memcpy(&x1, a + n - 8, 8);
-    std::memcpy(&y1, b + n - 8, 8);
-    return ((x0 ^ y0) | (x1 ^ y1)) == 0;
-  }
+  if (n >= 8 && n <= 16) return same8To16Bytes(a, b, n);
 #ifdef __SSE2__
   if (n >= 16 && n <= 32) {
     const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
@@ -85,23 +82,7 @@ QUICK_INLINE bool sameTagBytes(const char* a, const char* b, size_t n, size_t kn
 // Whether the n bytes at a (in a buffer ending at aEnd, which may end first)
 // equal those at b, a kept tag with 16 bytes of room after it.
 QUICK_INLINE bool sameSegment(const char* a, const char* aEnd, const char* b, size_t n) {
-  if (static_cast<size_t>(aEnd - a) < n) return false;
-  if (n <= 8 && aEnd - a >= 8) {
-    quint64 x, y;
-    std::memcpy(&x, a, 8);
-    std::memcpy(&y, b, 8);
-    const quint64 mask = n == 8 ? ~quint64(0) : (quint64(1) << (8 * n)) - 1;
-    return ((x ^ y) & mask) == 0;
-  }
-  if (n > 8 && n <= 16) {
-    quint64 x0, y0, x1, y1;
-    std::memcpy(&x0, a, 8);
-    std::memcpy(&y0, b, 8);
-    std::memcpy(&x1, a + n - 8, 8);
-    std::memcpy(&y1, b + n - 8, 8);
-    return ((x0 ^ y0) | (x1 ^ y1)) == 0;
-  }
-  return std::memcmp(a, b, n) == 0;
+  return static_cast<size_t>(aEnd - a) >= n && sameBytes(a, b, n, aEnd - a >= 8);
 }
 
 constexpr bool littleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
@@ -281,14 +262,19 @@ class QuickTree {
       if (!resolve(std::string_view(&seen.prefixes[i], 1), ignored)) return false;
     return true;
   }
-  // Consumes the element just started with read() (which resolves what it
-  // reads), or by comparing its content with content read so before (in a
-  // part that resolves the same names); keeps content keepable() allows.
+  // Consumes the element just started with read(), or by comparing its
+  // content with content read so before; keeps content keepable() allows.
+  // `resolved`: read() resolves the names it reads, and content kept so is
+  // only compared in a part that resolves the same names.
   template <typename F, typename K>
-  bool passOverResolved(F&& read, K&& keepable);
+  bool passOverKept(bool resolved, F&& read, K&& keepable);
+  template <typename F, typename K>
+  bool passOverResolved(F&& read, K&& keepable) {
+    return passOverKept(true, std::forward<F>(read), std::forward<K>(keepable));
+  }
   template <typename F>
   bool passOverResolved(F&& read) {
-    return passOverResolved(std::forward<F>(read), [](std::string_view) { return true; });
+    return passOverKept(true, std::forward<F>(read), [](std::string_view) { return true; });
   }
   // Calls child() for each child element of the element just started; child()
   // consumes its element whole. False when the pass gives up.
@@ -619,7 +605,7 @@ QUICK_INLINE const char* QuickTree::endTag(const char* lt) {
   const char* p = lt + 2;
   const std::string_view open = m_open[m_depth - 1];
   if (open.size() < static_cast<size_t>(m_end - p) && p[open.size()] == '>' &&
-      sameBytes(p, open.data(), open.size(), m_end)) {
+      sameBytes(p, open.data(), open.size(), p + 8 <= m_end && open.data() + 8 <= m_end)) {
     p += open.size();
   } else {
     const char* nameStart = p;
@@ -658,14 +644,14 @@ QUICK_INLINE QuickTree::Token QuickTree::next() {
 }
 
 template <typename F, typename K>
-bool QuickTree::passOverResolved(F&& read, K&& keepable) {
+bool QuickTree::passOverKept(bool resolved, F&& read, K&& keepable) {
   if (m_pendingEnd) {
     m_pendingEnd = false;
     --m_depth;
     return true;
   }
   SeenTag* const owner = m_seen;  // the start tag just read
-  if (const char* after = owner ? matchKept(owner, true) : nullptr) {
+  if (const char* after = owner ? matchKept(owner, resolved) : nullptr) {
     m_p = after;
     --m_depth;
     return true;
@@ -674,21 +660,13 @@ bool QuickTree::passOverResolved(F&& read, K&& keepable) {
   if (!read()) return false;
   if (owner && static_cast<size_t>(m_p - start) <= maxSubtree &&
       keepable(std::string_view(start, static_cast<size_t>(m_p - start))))
-    keepSubtree(owner, start, m_p, m_pass);
+    keepSubtree(owner, start, m_p, resolved ? m_pass : 0);
   return true;
 }
 
 bool QuickTree::skipContent() {
-  SeenTag* const owner = m_seen;  // the start tag just read
-  if (const char* after = owner ? matchKept(owner, false) : nullptr) {
-    m_p = after;
-    --m_depth;
-    return true;
-  }
-  const char* const start = m_p;
-  if (!skipTokens()) return false;
-  if (owner && static_cast<size_t>(m_p - start) <= maxSubtree) keepSubtree(owner, start, m_p, 0);
-  return true;
+  return passOverKept(
+      false, [&] { return skipTokens(); }, [](std::string_view) { return true; });
 }
 
 const char* QuickTree::matchKept(SeenTag* owner, bool resolved) const {
