@@ -172,8 +172,9 @@ class QuickTree {
     m_open = buffers.open.data();
     m_seenTags = buffers.seenTags.data();
     m_pass = ++buffers.passes;
-    if (m_pass == 0) {  // counted round: no namespace found before may seem current
+    if (m_pass == 0) {  // counted round: nothing resolved before may seem current
       for (SeenTag& t : buffers.seenTags) t.nsPass = 0;
+      for (SeenSubtree& t : buffers.subtrees) t.pass = 0;
       m_pass = buffers.passes = 1;
     }
     m_shapeText.swap(buffers.shapeText);
