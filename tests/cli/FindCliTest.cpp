@@ -12,6 +12,7 @@
 
 #include "files/FileTree.h"
 #include "search/host/ooxml/PresentationWriter.h"
+#include "support/CorpusDir.h"
 
 namespace {
 
@@ -300,7 +301,7 @@ TEST(FindCliFolders, EveryNumberOfJobsPrintsTheSameBytes) {
 
 // The same corpus gives the same output, run after run.
 TEST(FindCliCorpus, OutputIsStable) {
-  const QString corpus = qEnvironmentVariable("DECKSCOUR_CORPUS_DIR", QStringLiteral(DECKSCOUR_CORPUS_DIR));
+  const QString corpus = corpusDir();
   const QDir dev(corpus + QStringLiteral("/dev"));
   if (!dev.exists()) GTEST_SKIP() << "no corpus at " << corpus.toStdString();
   // The .pptx family (zip packages that are not OpenDocument), whose fields

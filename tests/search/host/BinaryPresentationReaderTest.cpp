@@ -15,6 +15,7 @@
 #include "BinaryPresentationBuilder.h"
 #include "app/Failure.h"
 #include "search/host/PresentationReader.h"
+#include "support/CorpusDir.h"
 
 namespace {
 
@@ -178,7 +179,7 @@ TEST(BinaryPresentationReader, EditChainThatLoopsEnds) {
 // from what the presentation application reports.
 TEST(BinaryPresentationReader, CorpusFilesAgreeWithIndependentReader) {
   // The environment may point at a corpus elsewhere than the build expects.
-  const QString corpus = qEnvironmentVariable("DECKSCOUR_CORPUS_DIR", QStringLiteral(DECKSCOUR_CORPUS_DIR));
+  const QString corpus = corpusDir();
   const QDir dev(corpus + QStringLiteral("/dev"));
   QFile oracle(corpus + QStringLiteral("/oracle-dev.jsonl"));
   if (!dev.exists() || !oracle.open(QIODevice::ReadOnly)) GTEST_SKIP() << "the corpus is not present";

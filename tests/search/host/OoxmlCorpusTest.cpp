@@ -15,12 +15,13 @@
 #include "app/Failure.h"
 #include "search/host/PresentationReader.h"
 #include "search/host/ooxml/OoxmlReader.h"
+#include "support/CorpusDir.h"
 
 namespace {
 
 // The build names the corpus; the environment may point elsewhere (a checkout
 // that does not sit beside it).
-const QString corpusDir = qEnvironmentVariable("DECKSCOUR_CORPUS_DIR", QStringLiteral(DECKSCOUR_CORPUS_DIR));
+const QString corpusDir = ::corpusDir();
 
 using Texts = std::multiset<QString>;
 

@@ -14,6 +14,7 @@
 #include "search/host/ooxml/PresentationWriter.h"
 #include "search/host/ooxml/ShapeTreeFastPath.h"
 #include "search/host/zip/ZipArchive.h"
+#include "support/CorpusDir.h"
 
 namespace {
 
@@ -295,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(Parts, DamagedParts,
                          });
 
 TEST(ShapeTreeFastPath, CorpusFilesReadTheSameBothWays) {
-  const QString corpus = qEnvironmentVariable("DECKSCOUR_CORPUS_DIR", QStringLiteral(DECKSCOUR_CORPUS_DIR));
+  const QString corpus = corpusDir();
   const QDir dev(corpus + QStringLiteral("/dev"));
   if (!dev.exists()) GTEST_SKIP() << "no corpus at " << corpus.toStdString();
   int compared = 0;
