@@ -62,10 +62,11 @@ QUICK_INLINE bool sameBytes(const char* a, const char* b, size_t n, bool eightRe
   return std::memcmp(a, b, n) == 0;
 }
 
-// Whether the n bytes of a tag at `a` equal those at `b`, where the first
-// `known` are known to be equal. Only bytes inside the two tags are read.
-QUICK_INLINE bool sameTagBytes(const char* a, const char* b, size_t n, size_t known) {
-  if (n <= known) return true;
+// Whether the n bytes of a tag at `a` equal those of a kept tag at `b`,
+// whose keys (the '<' and the eight bytes after it) are equal. Only bytes
+// inside the two tags are read.
+QUICK_INLINE bool sameTagBytes(const char* a, const char* b, size_t n) {
+  if (n <= 9) return true;
   if (n >= 8 && n <= 16) return same8To16Bytes(a, b, n);
 #ifdef __SSE2__
   if (n >= 16 && n <= 32) {
@@ -212,7 +213,7 @@ class QuickTree {
   SeenTag* findSeen(const char* lt, quint64& head, SeenTag*& spare, size_t& length) const;
   // Whether the slot holds a tag that reads as the one at lt does, whose
   // length is then set.
-  bool matchSeen(const SeenTag* seen, const char* lt, quint64 head, size_t known, size_t& length) const;
+  bool matchSeen(const SeenTag* seen, const char* lt, quint64 head, size_t& length) const;
   // startTag() for a tag not seen before: reads it, and keeps it in `seen`.
   template <Mode mode>
   bool readStartTag(SeenTag* seen, quint64 head);
@@ -441,7 +442,7 @@ QUICK_INLINE QuickTree::SeenTag* QuickTree::findSeen(const char* lt, quint64& he
   std::memcpy(&head, lt + 1, 8);
   SeenTag* const pair = &m_seenTags[((head * 0x9E3779B97F4A7C15ULL) >> (64 - seenTagBits)) & ~size_t(1)];
   for (int i = 0; i < 2; ++i)
-    if (matchSeen(&pair[i], lt, head, 9, length)) {
+    if (matchSeen(&pair[i], lt, head, length)) {
       pair[i].recent = true;
       pair[1 - i].recent = false;
       return &pair[i];
@@ -450,11 +451,11 @@ QUICK_INLINE QuickTree::SeenTag* QuickTree::findSeen(const char* lt, quint64& he
   return nullptr;
 }
 
-QUICK_INLINE bool QuickTree::matchSeen(const SeenTag* seen, const char* lt, quint64 head, size_t known,
+QUICK_INLINE bool QuickTree::matchSeen(const SeenTag* seen, const char* lt, quint64 head,
                                        size_t& length) const {
   if (seen->head != head || seen->length == 0) return false;
   const size_t room = static_cast<size_t>(m_end - lt);
-  if (seen->length <= room && sameTagBytes(lt, seen->bytes, seen->length, known)) {
+  if (seen->length <= room && sameTagBytes(lt, seen->bytes, seen->length)) {
     length = seen->length;
     return true;
   }
