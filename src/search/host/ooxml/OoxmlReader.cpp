@@ -167,8 +167,9 @@ class PackageReader {
   ReadDetail m_detail;
   std::map<std::string, std::vector<Relationship>> m_relationships;
   std::map<std::string, std::vector<ReadShape>> m_placeholderCache;
-  std::string m_text;     // shape text being collected, reused
-  QString m_nestedPlace;  // deep reading: the group member being read, empty on the slide itself
+  std::string m_text;      // shape text being collected, reused
+  QByteArray m_treeBytes;  // the shape-tree part being read, reused
+  QString m_nestedPlace;   // deep reading: the group member being read, empty on the slide itself
 };
 
 QByteArray PackageReader::part(const std::string& name) {
@@ -552,24 +553,9 @@ std::vector<ReadShape> PackageReader::readShapeTreePart(const std::string& name,
 
 void PackageReader::readShapeTreePart(const std::string& name, std::string_view rootElement,
                                       std::vector<ReadShape>& shapes) {
-  // A deck's shape trees are read one after another: each thread keeps one
-  // buffer for them instead of allocating a part's size each time. Large
-  // parts give their memory back.
-  thread_local QByteArray buffer;
-  thread_local bool bufferInUse = false;
-  QByteArray own;
-  QByteArray& bytes = bufferInUse ? own : buffer;
-  const bool usesBuffer = !bufferInUse;
-  bufferInUse = true;
-  struct Release {
-    QByteArray& bytes;
-    bool usesBuffer;
-    ~Release() {
-      if (!usesBuffer) return;
-      bufferInUse = false;
-      if (bytes.capacity() > (qsizetype(1) << 20)) bytes = QByteArray();
-    }
-  } release{bytes, usesBuffer};
+  // A deck's shape trees are read one after another, into one buffer, so
+  // that each part does not allocate its size again.
+  QByteArray& bytes = m_treeBytes;
   part(name, bytes);
   shapes.clear();
   // Plain parts in one lean pass; anything else, and every problem, the full way.

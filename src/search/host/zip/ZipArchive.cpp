@@ -249,12 +249,6 @@ void ZipArchive::read(std::string_view name, QByteArray& out) {
   readIndex(index, out);
 }
 
-QByteArray ZipArchive::readIndex(qint64 index) {
-  QByteArray out;
-  readIndex(index, out);
-  return out;
-}
-
 QByteArray ZipArchive::rawBytes(qint64 index, qint64 size, const QString& name) {
   QByteArray raw(size, Qt::Uninitialized);
   zip_file_t* file = zip_fopen_index(m_archive, static_cast<zip_uint64_t>(index), ZIP_FL_COMPRESSED);

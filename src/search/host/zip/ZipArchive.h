@@ -51,10 +51,8 @@ class ZipArchive {
   // missing, damaged, encrypted, compressed in a way packages never are, or
   // over one of the limits above.
   QByteArray read(std::string_view name);
-  QByteArray readIndex(qint64 index);
   // The same into `out`, whose memory is used again when it is large enough.
   void read(std::string_view name, QByteArray& out);
-  void readIndex(qint64 index, QByteArray& out);
   // Uncompressed bytes handed out so far.
   qint64 bytesRead() const { return m_bytesRead; }
 
@@ -73,6 +71,8 @@ class ZipArchive {
   bool indexPlainArchive();
   void openWithLibrary();
   void addToIndex(std::string_view name, qint64 index);
+  // read() of the entry at an index.
+  void readIndex(qint64 index, QByteArray& out);
   // The entry's compressed bytes in the buffer (plain archives), checked against its local header.
   QByteArrayView storedBytes(const Entry& entry) const;
   QByteArray rawBytes(qint64 index, qint64 size, const QString& name);
