@@ -226,9 +226,7 @@ class QuickTree {
       m_ns = static_cast<Ns>(m_seen->ns);
       return true;
     }
-    const std::uint8_t oneLetter = m_prefix.size() == 1 && !m_prefixedAttributes
-                                       ? m_oneLetterNs[static_cast<unsigned char>(m_prefix[0])]
-                                       : unknownNs;
+    const std::uint8_t oneLetter = m_prefixedAttributes ? unknownNs : oneLetterNs(m_prefix);
     if (oneLetter != unknownNs)
       m_ns = static_cast<Ns>(oneLetter);
     else if (!resolveTag())
@@ -237,7 +235,10 @@ class QuickTree {
     return true;
   }
   bool resolve(std::string_view prefix, Ns& ns) const;
-  // Consumes the rest of the element just started. Most elements passed
+  // The namespace of a one-letter prefix already looked up in this part, or unknownNs.
+  std::uint8_t oneLetterNs(std::string_view prefix) const {
+    return prefix.size() == 1 ? m_oneLetterNs[static_cast<unsigned char>(prefix[0])] : unknownNs;
+  }  // Consumes the rest of the element just started. Most elements passed
   // over close themselves: those without a call.
   bool skip() {
     if (!m_pendingEnd) return skipContent();
@@ -270,13 +271,14 @@ class QuickTree {
   // only compared in a part that resolves the same names.
   template <typename F, typename K>
   bool passOverKept(bool resolved, F&& read, K&& keepable);
+  static bool keepAny(std::string_view) { return true; }
   template <typename F, typename K>
   bool passOverResolved(F&& read, K&& keepable) {
     return passOverKept(true, std::forward<F>(read), std::forward<K>(keepable));
   }
   template <typename F>
   bool passOverResolved(F&& read) {
-    return passOverKept(true, std::forward<F>(read), [](std::string_view) { return true; });
+    return passOverKept(true, std::forward<F>(read), keepAny);
   }
   // Calls child() for each child element of the element just started; child()
   // consumes its element whole. False when the pass gives up.
@@ -363,12 +365,9 @@ bool QuickTree::resolve(std::string_view prefix, Ns& ns) const {
   // Presentation programs write one-letter prefixes (p:, a:, r:): those are
   // looked up once each, then by their letter.
   const bool oneLetter = prefix.size() == 1 && m_bindingsFinal;
-  if (oneLetter) {
-    const std::uint8_t known = m_oneLetterNs[static_cast<unsigned char>(prefix[0])];
-    if (known != unknownNs) {
-      ns = static_cast<Ns>(known);
-      return true;
-    }
+  if (const std::uint8_t known = oneLetterNs(prefix); known != unknownNs) {
+    ns = static_cast<Ns>(known);
+    return true;
   }
   const quint64 key = prefixKey(prefix);
   // Elements take turns among two or three prefixes: the last answer first.
@@ -1014,7 +1013,7 @@ bool QuickTree::paragraph() {
 }
 
 bool QuickTree::drawingPrefixReady() const {
-  return m_oneLetterNs[static_cast<unsigned char>('a')] == static_cast<std::uint8_t>(Ns::Drawing);
+  return oneLetterNs("a") == static_cast<std::uint8_t>(Ns::Drawing);
 }
 
 const char* QuickTree::plainSeenTag(const char* p, std::string_view start) const {
