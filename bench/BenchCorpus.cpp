@@ -6,7 +6,7 @@
 #include <QJsonObject>
 #include <array>
 
-#include "search/host/ooxml/PresentationWriter.h"
+#include "writer/PresentationWriter.h"
 
 using W = PresentationWriter;
 

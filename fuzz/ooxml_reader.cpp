@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/Failure.h"
-#include "search/host/PresentationReader.h"
-#include "search/host/ooxml/PresentationWriter.h"
-#include "search/host/ooxml/ShapeTreeFastPath.h"
+#include "base/Failure.h"
+#include "host/PresentationReader.h"
+#include "host/ooxml/ShapeTreeFastPath.h"
+#include "writer/PresentationWriter.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/SettingsStore.h"
-#include "app/Yield.h"
-#include "app/gui/AppIcon.h"
-#include "app/gui/Form1.h"
-#include "app/gui/QtPrompts.h"
-#include "search/host/BuiltInHost.h"
+#include "app/AppIcon.h"
+#include "app/Form1.h"
+#include "app/QtPrompts.h"
+#include "base/SettingsStore.h"
+#include "base/Yield.h"
+#include "host/BuiltInHost.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

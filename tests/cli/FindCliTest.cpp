@@ -11,8 +11,8 @@
 #include <QTemporaryDir>
 
 #include "files/FileTree.h"
-#include "search/host/ooxml/PresentationWriter.h"
 #include "support/CorpusDir.h"
+#include "writer/PresentationWriter.h"
 
 namespace {
 
