@@ -63,8 +63,8 @@ void DeckCache::removeLocked(QHash<QString, Entry>::iterator it) {
 std::shared_ptr<const Deck> DeckCache::cachedLocked(const QString& path, const Stamp& stamp) {
   const auto it = m_entries.find(path);
   if (it == m_entries.end()) return nullptr;
-  if (!it->trusted || !(it->stamp == stamp)) {
-    removeLocked(it);  // the file changed since (or may have): the old deck is of no more use
+  if (!(it->stamp == stamp)) {
+    removeLocked(it);  // the file changed since: the old deck is of no more use
     return nullptr;
   }
   it->pass = m_pass;
@@ -74,7 +74,7 @@ std::shared_ptr<const Deck> DeckCache::cachedLocked(const QString& path, const S
 
 bool DeckCache::holdsLocked(const QString& path, const Stamp& stamp) const {
   const auto it = m_entries.find(path);
-  return it != m_entries.end() && it->trusted && it->stamp == stamp;
+  return it != m_entries.end() && it->stamp == stamp;
 }
 
 void DeckCache::storeLocked(const QString& path, const Stamp& stamp, qint64 readStart,
@@ -91,7 +91,7 @@ void DeckCache::storeLocked(const QString& path, const Stamp& stamp, qint64 read
     removeLocked(victim);
   }
   m_uses.push_back(path);
-  m_entries.insert(path, Entry{stamp, std::move(deck), cost, true, m_pass, std::prev(m_uses.end())});
+  m_entries.insert(path, Entry{stamp, std::move(deck), cost, m_pass, std::prev(m_uses.end())});
   m_bytes += cost;
 }
 

@@ -87,7 +87,6 @@ class DeckCache {
     Stamp stamp;
     std::shared_ptr<const Deck> deck;
     qint64 cost = 0;
-    bool trusted = false;              // its time stamps show every later change
     qint64 pass = 0;                   // the pass it was last used in
     std::list<QString>::iterator use;  // place in m_uses
   };

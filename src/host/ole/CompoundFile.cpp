@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "base/Failure.h"
+#include "host/LittleEndian.h"
 
 namespace {
 constexpr char signature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
@@ -17,13 +18,6 @@ constexpr quint8 typeStorage = 1, typeStream = 2, typeRoot = 5;
 // Real documents have a few dozen entries; a directory chain longer than this
 // is garbage and would only cost memory.
 constexpr quint32 maxDirectoryEntries = 1 << 16;
-
-quint32 u32(QByteArrayView b, qsizetype at) {
-  return qFromLittleEndian<quint32>(b.data() + at);
-}
-quint16 u16(QByteArrayView b, qsizetype at) {
-  return qFromLittleEndian<quint16>(b.data() + at);
-}
 
 [[noreturn]] void damaged() {
   throw Failure(QStringLiteral("The file is damaged and cannot be read"));

@@ -15,7 +15,8 @@
 
 #include "base/Failure.h"
 #include "host/PresentationReader.h"
-#include "host/ooxml/ShapeTreeFastPath.h"
+#include "host/ooxml/LeanShapeTree.h"
+#include "host/ooxml/ShapeElements.h"
 #include "host/ooxml/XmlNameScan.h"
 #include "host/ooxml/XmlScanner.h"
 #include "host/zip/ZipArchive.h"
@@ -245,7 +246,7 @@ const char* findValueEnd(const char* p, const char* end, char quote) {
   return p;
 }
 
-bool readRelationshipsQuickly(QByteArrayView bytes, std::vector<WrittenRelationship>& out) {
+bool readLeanRelationships(QByteArrayView bytes, std::vector<WrittenRelationship>& out) {
   const char* p = bytes.data();
   const char* const end = p + bytes.size();
   auto skipSpace = [&] {
@@ -329,7 +330,7 @@ const std::vector<Relationship>& PackageReader::relationships(const std::string&
   if (m_zip.contains(relsName)) {
     const QByteArray bytes = part(relsName);
     std::vector<WrittenRelationship> written;
-    if (shapeTreeFastPathEnabled() && readRelationshipsQuickly(bytes, written)) {
+    if (leanPassesEnabled() && readLeanRelationships(bytes, written)) {
       out.reserve(written.size());
       for (const WrittenRelationship& w : written) {
         Relationship r;
@@ -418,11 +419,7 @@ void PackageReader::readTextBody(XmlScanner& xml, std::string& text) {
 
 // Whether the element just started is one of the shapes a shape tree holds.
 bool isShapeElement(const XmlScanner& xml) {
-  const std::string_view local = xml.localName();
-  if (xml.ns() == Ns::Presentation)
-    return local == "sp" || local == "grpSp" || local == "graphicFrame" || local == "cxnSp" ||
-           local == "pic" || local == "contentPart";
-  return xml.ns() == Ns::PowerPoint2010 && local == "contentPart";
+  return isShapeElement(xml.ns(), xml.localName());
 }
 
 QString fromUtf8(const std::string& text) {
@@ -533,10 +530,7 @@ void PackageReader::readShapeTree(XmlScanner& xml, int depth, std::vector<ReadSh
   while (xml.nextChild(depth)) {
     const Ns ns = xml.ns();
     const std::string_view local = xml.localName();
-    if (ns == Ns::Presentation && (local == "sp" || local == "grpSp" || local == "graphicFrame" ||
-                                   local == "cxnSp" || local == "pic" || local == "contentPart")) {
-      out.push_back(readShape(xml));
-    } else if (ns == Ns::PowerPoint2010 && local == "contentPart") {
+    if (isShapeElement(ns, local)) {
       out.push_back(readShape(xml));
     } else if (ns == Ns::MarkupCompatibility && local == "AlternateContent") {
       readAlternateContent(xml, [&](int branchDepth) { readShapeTree(xml, branchDepth, out); });
@@ -559,7 +553,7 @@ void PackageReader::readShapeTreePart(const std::string& name, std::string_view 
   part(name, bytes);
   shapes.clear();
   // Plain parts in one lean pass; anything else, and every problem, the full way.
-  if (readShapeTreeQuickly(bytes, rootElement, shapes, m_detail)) return;
+  if (readLeanShapeTree(bytes, rootElement, shapes, m_detail)) return;
   shapes.clear();
   XmlScanner xml(bytes, QString::fromStdString(name));
   if (xml.next() != XmlScanner::Token::Start || !xml.is(Ns::Presentation, rootElement))

@@ -79,7 +79,6 @@ XmlScanner::Ns XmlScanner::namespaceOfUri(std::string_view uri) {
       {"http://schemas.openxmlformats.org/officeDocument/2006/relationships", Ns::Relationships},
       {"http://purl.oclc.org/ooxml/officeDocument/relationships", Ns::Relationships},
       {"http://schemas.openxmlformats.org/markup-compatibility/2006", Ns::MarkupCompatibility},
-      {"http://schemas.openxmlformats.org/package/2006/relationships", Ns::PackageRelationships},
       {"http://schemas.microsoft.com/office/powerpoint/2010/main", Ns::PowerPoint2010},
   };
   for (const Known& k : known)

@@ -24,12 +24,11 @@ class XmlScanner {
   enum class Ns : std::uint8_t {
     None,  // no namespace
     Other,
-    Presentation,          // p:
-    Drawing,               // a:
-    Relationships,         // r: (relationship ids in attributes)
-    MarkupCompatibility,   // mc:
-    PackageRelationships,  // .rels parts
-    PowerPoint2010,        // p14:
+    Presentation,         // p:
+    Drawing,              // a:
+    Relationships,        // r: (relationship ids in attributes)
+    MarkupCompatibility,  // mc:
+    PowerPoint2010,       // p14:
   };
   enum class Token { Start, End, Text, Eof };
 

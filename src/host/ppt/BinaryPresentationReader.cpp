@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "base/Failure.h"
+#include "host/LittleEndian.h"
 #include "host/PresentationReader.h"
 #include "host/ole/CompoundFile.h"
 
@@ -94,19 +95,6 @@ constexpr int maxPersistObjects = 1 << 20;  // objects a deck's directories may 
 [[noreturn]] void tooOld() {
   throw Failure(
       QStringLiteral("The presentation was saved by PowerPoint 95 or earlier, which is not supported"));
-}
-
-quint32 u32(QByteArrayView b, qsizetype at) {
-  return qFromLittleEndian<quint32>(b.data() + at);
-}
-qint32 i32(QByteArrayView b, qsizetype at) {
-  return qFromLittleEndian<qint32>(b.data() + at);
-}
-quint16 u16(QByteArrayView b, qsizetype at) {
-  return qFromLittleEndian<quint16>(b.data() + at);
-}
-qint16 i16(QByteArrayView b, qsizetype at) {
-  return qFromLittleEndian<qint16>(b.data() + at);
 }
 
 struct Record {

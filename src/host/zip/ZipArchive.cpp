@@ -8,20 +8,13 @@
 #include <optional>
 
 #include "base/Failure.h"
+#include "host/LittleEndian.h"
 
 namespace {
 
 QString sizeText(qint64 bytes) {
   return bytes >= (qint64(1) << 20) ? QString::number(bytes >> 20) + QStringLiteral(" MB")
                                     : QString::number(bytes) + QStringLiteral(" bytes");
-}
-
-quint16 u16(const char* p) {
-  return quint16(uchar(p[0]) | (uchar(p[1]) << 8));
-}
-quint32 u32(const char* p) {
-  return quint32(uchar(p[0])) | (quint32(uchar(p[1])) << 8) | (quint32(uchar(p[2])) << 16) |
-         (quint32(uchar(p[3])) << 24);
 }
 
 // Sizes and signatures of the zip records read here.

@@ -10,8 +10,8 @@
 
 #include "base/Failure.h"
 #include "host/PresentationReader.h"
+#include "host/ooxml/LeanShapeTree.h"
 #include "host/ooxml/OoxmlReader.h"
-#include "host/ooxml/ShapeTreeFastPath.h"
 #include "host/zip/ZipArchive.h"
 #include "support/CorpusDir.h"
 #include "writer/PresentationWriter.h"
@@ -56,11 +56,11 @@ void expectSameTextsAlone(const QByteArray& package, const std::string& withBoxe
 
 // The outcome with the lean pass and without it.
 std::pair<std::string, std::string> bothWays(const std::function<OoxmlDeck()>& read) {
-  setShapeTreeFastPathEnabled(true);
+  setLeanPassesEnabled(true);
   std::string fast = outcomeOf(read);
-  setShapeTreeFastPathEnabled(false);
+  setLeanPassesEnabled(false);
   std::string full = outcomeOf(read);
-  setShapeTreeFastPathEnabled(true);
+  setLeanPassesEnabled(true);
   return {fast, full};
 }
 
@@ -91,19 +91,19 @@ W::Description richDeck() {
   return d;
 }
 
-TEST(ShapeTreeFastPath, PlainSlidesTakeItAndAlternateContentDoesNot) {
+TEST(LeanShapeTree, PlainSlidesTakeItAndAlternateContentDoesNot) {
   W::Description d = richDeck();
   const QByteArray package = W::write(d);
   ZipArchive zip(package);
   std::vector<TreeShape> shapes;
-  EXPECT_TRUE(readShapeTreeQuickly(zip.read("ppt/slides/slide1.xml"), "sld", shapes));
+  EXPECT_TRUE(readLeanShapeTree(zip.read("ppt/slides/slide1.xml"), "sld", shapes));
   EXPECT_EQ(shapes.size(), 8u);
-  EXPECT_TRUE(readShapeTreeQuickly(zip.read("ppt/slideLayouts/slideLayout1.xml"), "sldLayout", shapes));
-  EXPECT_FALSE(readShapeTreeQuickly(zip.read("ppt/slides/slide2.xml"), "sld", shapes));
-  EXPECT_FALSE(readShapeTreeQuickly(zip.read("ppt/slides/slide1.xml"), "sldLayout", shapes));
+  EXPECT_TRUE(readLeanShapeTree(zip.read("ppt/slideLayouts/slideLayout1.xml"), "sldLayout", shapes));
+  EXPECT_FALSE(readLeanShapeTree(zip.read("ppt/slides/slide2.xml"), "sld", shapes));
+  EXPECT_FALSE(readLeanShapeTree(zip.read("ppt/slides/slide1.xml"), "sldLayout", shapes));
 }
 
-TEST(ShapeTreeFastPath, WrittenDecksReadTheSameBothWays) {
+TEST(LeanShapeTree, WrittenDecksReadTheSameBothWays) {
   for (const bool strict : {false, true}) {
     W::Description d = richDeck();
     d.strict = strict;
@@ -120,7 +120,7 @@ TEST(ShapeTreeFastPath, WrittenDecksReadTheSameBothWays) {
 // same bytes in another place, a tag that starts alike and goes on
 // differently, a declaration allowed where it was first met but not where it
 // comes again.
-TEST(ShapeTreeFastPath, RepeatedTagsReadAsTheFirstTime) {
+TEST(LeanShapeTree, RepeatedTagsReadAsTheFirstTime) {
   const auto shape = [](const char* id, const char* body) {
     return W::Item::rawXml(QByteArray("<p:sp><p:nvSpPr><p:cNvPr id=\"") + id +
                            "\" name=\"s\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"1\" "
@@ -140,11 +140,11 @@ TEST(ShapeTreeFastPath, RepeatedTagsReadAsTheFirstTime) {
   const QByteArray package = W::write(d);
   ZipArchive zip(package);
   std::vector<TreeShape> shapes;
-  ASSERT_TRUE(readShapeTreeQuickly(zip.read("ppt/slides/slide1.xml"), "sld", shapes));
+  ASSERT_TRUE(readLeanShapeTree(zip.read("ppt/slides/slide1.xml"), "sld", shapes));
   ASSERT_EQ(shapes.size(), 2u);
   EXPECT_EQ(shapes[0].shape.text, QStringLiteral("onetwothreefive"));
   EXPECT_EQ(shapes[1].shape.text, shapes[0].shape.text);
-  EXPECT_FALSE(readShapeTreeQuickly(zip.read("ppt/slides/slide2.xml"), "sld", shapes))
+  EXPECT_FALSE(readLeanShapeTree(zip.read("ppt/slides/slide2.xml"), "sld", shapes))
       << "a declaration on a tag that is read is left to the full scanner, as the first time";
   const auto [fast, full] = bothWays([&] { return readOoxmlDeck(package); });
   EXPECT_EQ(fast, full);
@@ -154,7 +154,7 @@ TEST(ShapeTreeFastPath, RepeatedTagsReadAsTheFirstTime) {
 // compared with content passed over before: other values and texts read the
 // same, and a change in the markup around them is read, and fails, as the
 // first time.
-TEST(ShapeTreeFastPath, PassedOverContentReadsAsTheFirstTime) {
+TEST(LeanShapeTree, PassedOverContentReadsAsTheFirstTime) {
   const auto shape = [](const char* id, const char* properties, const char* text) {
     return W::Item::rawXml(QByteArray("<p:sp><p:nvSpPr><p:cNvPr id=\"") + id +
                            "\" name=\"s\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr>" + properties +
@@ -179,17 +179,17 @@ TEST(ShapeTreeFastPath, PassedOverContentReadsAsTheFirstTime) {
   }
   ZipArchive zip(package);
   std::vector<TreeShape> shapes;
-  ASSERT_TRUE(readShapeTreeQuickly(zip.read("ppt/slides/slide1.xml"), "sld", shapes, ReadDetail::TextOnly));
+  ASSERT_TRUE(readLeanShapeTree(zip.read("ppt/slides/slide1.xml"), "sld", shapes, ReadDetail::TextOnly));
   ASSERT_EQ(shapes.size(), 5u);
   EXPECT_EQ(shapes[4].shape.text, QStringLiteral("five"));
-  EXPECT_FALSE(readShapeTreeQuickly(zip.read("ppt/slides/slide2.xml"), "sld", shapes, ReadDetail::TextOnly));
+  EXPECT_FALSE(readLeanShapeTree(zip.read("ppt/slides/slide2.xml"), "sld", shapes, ReadDetail::TextOnly));
 }
 
 // Reading texts only, a shape's p:spPr is passed over, but the names of its
 // children and of its a:xfrm's children are still resolved, as the full
 // reader resolves them: an undeclared prefix there fails both ways, also
 // where the same bytes were read before in a part that declares it.
-TEST(ShapeTreeFastPath, PassedOverPropertiesResolveTheirNames) {
+TEST(LeanShapeTree, PassedOverPropertiesResolveTheirNames) {
   const auto slide = [](const char* declarations) {
     return QByteArray(
                "<p:sld xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
@@ -216,7 +216,7 @@ TEST(ShapeTreeFastPath, PassedOverPropertiesResolveTheirNames) {
 
 // What is kept of tags read before carries over to the next part, but their
 // namespaces do not: each part binds its own prefixes.
-TEST(ShapeTreeFastPath, TagsSeenInOnePartResolveAfreshInTheNext) {
+TEST(LeanShapeTree, TagsSeenInOnePartResolveAfreshInTheNext) {
   const auto slide = [](const char* drawingUri) {
     return QByteArray("<p:sld xmlns:a=\"") + drawingUri +
            "\" xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"><p:cSld><p:spTree>"
@@ -229,11 +229,11 @@ TEST(ShapeTreeFastPath, TagsSeenInOnePartResolveAfreshInTheNext) {
   const QByteArray elsewhere = slide("urn:elsewhere");
   for (int round = 0; round < 2; ++round) {
     std::vector<TreeShape> shapes;
-    ASSERT_TRUE(readShapeTreeQuickly(drawing, "sld", shapes));
+    ASSERT_TRUE(readLeanShapeTree(drawing, "sld", shapes));
     ASSERT_EQ(shapes.size(), 1u);
     EXPECT_EQ(shapes[0].shape.text, QStringLiteral("words\rmore"));
     shapes.clear();
-    ASSERT_TRUE(readShapeTreeQuickly(elsewhere, "sld", shapes));
+    ASSERT_TRUE(readLeanShapeTree(elsewhere, "sld", shapes));
     ASSERT_EQ(shapes.size(), 1u);
     EXPECT_EQ(shapes[0].shape.text, QString()) << "a:p of another namespace is no paragraph";
   }
@@ -295,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(Parts, DamagedParts,
                            return n;
                          });
 
-TEST(ShapeTreeFastPath, CorpusFilesReadTheSameBothWays) {
+TEST(LeanShapeTree, CorpusFilesReadTheSameBothWays) {
   const QString corpus = corpusDir();
   const QDir dev(corpus + QStringLiteral("/dev"));
   if (!dev.exists()) GTEST_SKIP() << "no corpus at " << corpus.toStdString();

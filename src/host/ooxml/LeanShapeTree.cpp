@@ -1,10 +1,10 @@
-// The lean pass over a shape tree part. It follows the .pptx reader's rules
+// The lean shape-tree pass: one pass over a shape tree part. It follows the .pptx reader's rules
 // (see OoxmlReader.cpp) for the plain parts presentation programs write, with
 // a tokenizer that keeps only what those rules look at, and gives up (the
 // full reader takes over) wherever the full scanner would report a problem or
 // the reader would take a path this pass does not take. It gives up more
 // often than needed, never less: giving up only costs time.
-#include "host/ooxml/ShapeTreeFastPath.h"
+#include "host/ooxml/LeanShapeTree.h"
 
 #include <algorithm>
 #include <array>
@@ -18,6 +18,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "host/ooxml/ShapeElements.h"
 #include "host/ooxml/XmlNameScan.h"
 #include "host/ooxml/XmlScanner.h"
 
@@ -25,21 +26,21 @@ namespace {
 
 using Ns = XmlScanner::Ns;
 
-std::atomic<bool> fastPathEnabled{true};
+std::atomic<bool> leanPassesOn{true};
 
 #if defined(__GNUC__)
-#define QUICK_INLINE inline __attribute__((always_inline))
+#define LEAN_INLINE inline __attribute__((always_inline))
 #else
-#define QUICK_INLINE inline
+#define LEAN_INLINE inline
 #endif
 
 template <size_t N>
-QUICK_INLINE bool is(std::string_view s, const char (&literal)[N]) {
+LEAN_INLINE bool is(std::string_view s, const char (&literal)[N]) {
   return s.size() == N - 1 && std::memcmp(s.data(), literal, N - 1) == 0;
 }
 
 // Whether 8 to 16 bytes at a and b are equal: two loads of eight that overlap.
-QUICK_INLINE bool same8To16Bytes(const char* a, const char* b, size_t n) {
+LEAN_INLINE bool same8To16Bytes(const char* a, const char* b, size_t n) {
   quint64 x0, y0, x1, y1;
   std::memcpy(&x0, a, 8);
   std::memcpy(&y0, b, 8);
@@ -50,7 +51,7 @@ QUICK_INLINE bool same8To16Bytes(const char* a, const char* b, size_t n) {
 
 // Whether n bytes at a and b are equal; `eightReadable`: eight bytes may be
 // read at each, so that a short n takes one load.
-QUICK_INLINE bool sameBytes(const char* a, const char* b, size_t n, bool eightReadable) {
+LEAN_INLINE bool sameBytes(const char* a, const char* b, size_t n, bool eightReadable) {
   if (n <= 8 && eightReadable) {
     quint64 x, y;
     std::memcpy(&x, a, 8);
@@ -65,7 +66,7 @@ QUICK_INLINE bool sameBytes(const char* a, const char* b, size_t n, bool eightRe
 // Whether the n bytes of a tag at `a` equal those of a kept tag at `b`,
 // whose keys (the '<' and the eight bytes after it) are equal. Only bytes
 // inside the two tags are read.
-QUICK_INLINE bool sameTagBytes(const char* a, const char* b, size_t n) {
+LEAN_INLINE bool sameTagBytes(const char* a, const char* b, size_t n) {
   if (n <= 9) return true;
   if (n >= 8 && n <= 16) return same8To16Bytes(a, b, n);
 #ifdef __SSE2__
@@ -82,21 +83,21 @@ QUICK_INLINE bool sameTagBytes(const char* a, const char* b, size_t n) {
 
 // Whether the n bytes at a (in a buffer ending at aEnd, which may end first)
 // equal those at b, a kept tag with 16 bytes of room after it.
-QUICK_INLINE bool sameSegment(const char* a, const char* aEnd, const char* b, size_t n) {
+LEAN_INLINE bool sameSegment(const char* a, const char* aEnd, const char* b, size_t n) {
   return static_cast<size_t>(aEnd - a) >= n && sameBytes(a, b, n, aEnd - a >= 8);
 }
 
 constexpr bool littleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 
 // A prefix of up to eight bytes as one number, so that looking it up compares numbers.
-QUICK_INLINE quint64 prefixKey(std::string_view prefix) {
+LEAN_INLINE quint64 prefixKey(std::string_view prefix) {
   quint64 key = 0;
   const size_t n = std::min<size_t>(prefix.size(), sizeof key);
   for (size_t i = 0; i < n; ++i) key |= quint64(static_cast<unsigned char>(prefix[i])) << (8 * i);
   return key;
 }
 
-class QuickTree {
+class LeanShapeTree {
  public:
   // A start tag read before, by this thread in this part or an earlier one.
   // Presentation programs write the same tags over and over (every run's
@@ -166,7 +167,7 @@ class QuickTree {
     size_t nextSubtree = 0;
   };
 
-  QuickTree(const char* begin, const char* end, ReadDetail detail, Buffers& buffers)
+  LeanShapeTree(const char* begin, const char* end, ReadDetail detail, Buffers& buffers)
       : m_p(begin), m_end(end), m_boxes(detail == ReadDetail::WithBoxes), m_buffers(buffers) {
     // One slot per level the scanner allows, so that opening an element never grows it.
     if (buffers.open.size() < XmlScanner::maxDepth + 1) buffers.open.resize(XmlScanner::maxDepth + 1);
@@ -182,9 +183,9 @@ class QuickTree {
     m_shapeText.clear();
     m_shapeText.reserve(256);
   }
-  ~QuickTree() { m_buffers.shapeText.swap(m_shapeText); }
-  QuickTree(const QuickTree&) = delete;
-  QuickTree& operator=(const QuickTree&) = delete;
+  ~LeanShapeTree() { m_buffers.shapeText.swap(m_shapeText); }
+  LeanShapeTree(const LeanShapeTree&) = delete;
+  LeanShapeTree& operator=(const LeanShapeTree&) = delete;
 
   bool read(std::string_view rootLocal, std::vector<TreeShape>& shapes);
 
@@ -361,7 +362,7 @@ class QuickTree {
   std::string m_shapeText;
 };
 
-bool QuickTree::resolve(std::string_view prefix, Ns& ns) const {
+bool LeanShapeTree::resolve(std::string_view prefix, Ns& ns) const {
   // Presentation programs write one-letter prefixes (p:, a:, r:): those are
   // looked up once each, then by their letter.
   const bool oneLetter = prefix.size() == 1 && m_bindingsFinal;
@@ -393,7 +394,7 @@ bool QuickTree::resolve(std::string_view prefix, Ns& ns) const {
   return false;  // undeclared: the full scanner may report it
 }
 
-bool QuickTree::resolveTag() {
+bool LeanShapeTree::resolveTag() {
   if (!resolve(m_prefix, m_ns)) return false;
   bool resolved = true;
   if (m_prefixedAttributes) {
@@ -406,7 +407,7 @@ bool QuickTree::resolveTag() {
 }
 
 template <typename F>
-void QuickTree::eachAttribute(F&& f) const {
+void LeanShapeTree::eachAttribute(F&& f) const {
   const char* p = m_attributesBegin;
   const char* const end = m_attributesEnd;
   while (true) {
@@ -433,8 +434,8 @@ void QuickTree::eachAttribute(F&& f) const {
   }
 }
 
-QUICK_INLINE QuickTree::SeenTag* QuickTree::findSeen(const char* lt, quint64& head, SeenTag*& spare,
-                                                     size_t& length) const {
+LEAN_INLINE LeanShapeTree::SeenTag* LeanShapeTree::findSeen(const char* lt, quint64& head, SeenTag*& spare,
+                                                            size_t& length) const {
   spare = nullptr;
   if (!littleEndian || m_end - lt <= 8) return nullptr;
   // The key: the eight bytes after '<' (for a short tag, some of what follows it).
@@ -450,8 +451,8 @@ QUICK_INLINE QuickTree::SeenTag* QuickTree::findSeen(const char* lt, quint64& he
   return nullptr;
 }
 
-QUICK_INLINE bool QuickTree::matchSeen(const SeenTag* seen, const char* lt, quint64 head,
-                                       size_t& length) const {
+LEAN_INLINE bool LeanShapeTree::matchSeen(const SeenTag* seen, const char* lt, quint64 head,
+                                          size_t& length) const {
   if (seen->head != head || seen->length == 0) return false;
   const size_t room = static_cast<size_t>(m_end - lt);
   if (seen->length <= room && sameTagBytes(lt, seen->bytes, seen->length)) {
@@ -476,8 +477,8 @@ QUICK_INLINE bool QuickTree::matchSeen(const SeenTag* seen, const char* lt, quin
   return true;
 }
 
-template <QuickTree::Mode mode>
-QUICK_INLINE bool QuickTree::startTag() {
+template <LeanShapeTree::Mode mode>
+LEAN_INLINE bool LeanShapeTree::startTag() {
   constexpr bool keep = mode != Mode::Skip;
   const char* const lt = m_p;
   quint64 head = 0;
@@ -505,8 +506,8 @@ QUICK_INLINE bool QuickTree::startTag() {
   return readStartTag<mode>(spare, head);
 }
 
-template <QuickTree::Mode mode>
-QUICK_INLINE bool QuickTree::readStartTag(SeenTag* seen, quint64 head) {
+template <LeanShapeTree::Mode mode>
+LEAN_INLINE bool LeanShapeTree::readStartTag(SeenTag* seen, quint64 head) {
   constexpr bool keep = mode != Mode::Skip;
   const char* const lt = m_p;
   bool declares = false;    // has a namespace declaration
@@ -601,7 +602,7 @@ QUICK_INLINE bool QuickTree::readStartTag(SeenTag* seen, quint64 head) {
   return true;
 }
 
-QUICK_INLINE const char* QuickTree::endTag(const char* lt) {
+LEAN_INLINE const char* LeanShapeTree::endTag(const char* lt) {
   if (m_depth == 0) return nullptr;
   const char* p = lt + 2;
   const std::string_view open = m_open[m_depth - 1];
@@ -619,8 +620,8 @@ QUICK_INLINE const char* QuickTree::endTag(const char* lt) {
   return p + 1;
 }
 
-template <QuickTree::Mode mode>
-QUICK_INLINE QuickTree::Token QuickTree::next() {
+template <LeanShapeTree::Mode mode>
+LEAN_INLINE LeanShapeTree::Token LeanShapeTree::next() {
   if (m_pendingEnd) {
     m_pendingEnd = false;
     --m_depth;
@@ -645,7 +646,7 @@ QUICK_INLINE QuickTree::Token QuickTree::next() {
 }
 
 template <typename F, typename K>
-bool QuickTree::passOverKept(bool resolved, F&& read, K&& keepable) {
+bool LeanShapeTree::passOverKept(bool resolved, F&& read, K&& keepable) {
   if (m_pendingEnd) {
     m_pendingEnd = false;
     --m_depth;
@@ -665,12 +666,12 @@ bool QuickTree::passOverKept(bool resolved, F&& read, K&& keepable) {
   return true;
 }
 
-bool QuickTree::skipContent() {
+bool LeanShapeTree::skipContent() {
   return passOverKept(
       false, [&] { return skipTokens(); }, [](std::string_view) { return true; });
 }
 
-const char* QuickTree::matchKept(SeenTag* owner, bool resolved) const {
+const char* LeanShapeTree::matchKept(SeenTag* owner, bool resolved) const {
   for (int k = 0; k < 2; ++k) {
     const int i = (owner->lastSubtree + k) & 1;  // the one used last first
     if (!owner->subtree[i]) continue;
@@ -688,7 +689,7 @@ const char* QuickTree::matchKept(SeenTag* owner, bool resolved) const {
   return nullptr;
 }
 
-const char* QuickTree::matchSubtree(const SeenSubtree& seen, const char* p) const {
+const char* LeanShapeTree::matchSubtree(const SeenSubtree& seen, const char* p) const {
   if (m_depth + seen.depth > XmlScanner::maxDepth) return nullptr;
   // The content kept ends with the end tag of the element it was read in;
   // that must be this element's (a slot may have changed hands since).
@@ -711,7 +712,7 @@ const char* QuickTree::matchSubtree(const SeenSubtree& seen, const char* p) cons
   return p + n;
 }
 
-void QuickTree::keepSubtree(SeenTag* owner, const char* begin, const char* end, quint32 pass) {
+void LeanShapeTree::keepSubtree(SeenTag* owner, const char* begin, const char* end, quint32 pass) {
   // The content was read token by token just now, so it is plain markup:
   // between tags text, inside tags names, blanks and quoted values.
   SeenSubtree found;
@@ -782,7 +783,7 @@ void QuickTree::keepSubtree(SeenTag* owner, const char* begin, const char* end, 
   m_buffers.subtrees[slot] = found;
 }
 
-bool QuickTree::skipTokens() {
+bool LeanShapeTree::skipTokens() {
   // The tokens of next<Mode::Skip>() in one loop: the text between tags is
   // not looked at, and tags seen before are only compared.
   const size_t depth = m_depth;
@@ -825,7 +826,7 @@ bool QuickTree::skipTokens() {
 }
 
 template <typename F>
-bool QuickTree::eachChild(F&& child) {
+bool LeanShapeTree::eachChild(F&& child) {
   const size_t depth = m_depth;
   while (true) {
     switch (next<Mode::Inspect>()) {
@@ -843,7 +844,7 @@ bool QuickTree::eachChild(F&& child) {
   }
 }
 
-std::optional<qint64> QuickTree::integerAttribute(std::string_view local) const {
+std::optional<qint64> LeanShapeTree::integerAttribute(std::string_view local) const {
   const auto raw = attribute(local);
   if (!raw) return std::nullopt;
   qint64 value = 0;
@@ -852,7 +853,7 @@ std::optional<qint64> QuickTree::integerAttribute(std::string_view local) const 
   return value;
 }
 
-bool QuickTree::read(std::string_view rootLocal, std::vector<TreeShape>& shapes) {
+bool LeanShapeTree::read(std::string_view rootLocal, std::vector<TreeShape>& shapes) {
   if (m_end - m_p >= 3 && std::memcmp(m_p, "\xEF\xBB\xBF", 3) == 0) m_p += 3;
   // Before the root: white space and processing instructions only.
   while (true) {
@@ -879,13 +880,10 @@ bool QuickTree::read(std::string_view rootLocal, std::vector<TreeShape>& shapes)
   });
 }
 
-bool QuickTree::shapeTree(std::vector<TreeShape>& shapes) {
+bool LeanShapeTree::shapeTree(std::vector<TreeShape>& shapes) {
   shapes.reserve(shapes.size() + 16);  // a slide's shapes, most of the time
   return eachChild([&] {
-    if ((m_ns == Ns::Presentation &&
-         (is(m_local, "sp") || is(m_local, "grpSp") || is(m_local, "graphicFrame") || is(m_local, "cxnSp") ||
-          is(m_local, "pic") || is(m_local, "contentPart"))) ||
-        (m_ns == Ns::PowerPoint2010 && is(m_local, "contentPart"))) {
+    if (isShapeElement(m_ns, m_local)) {
       shapes.emplace_back();
       return shape(shapes.back());
     }
@@ -894,7 +892,7 @@ bool QuickTree::shapeTree(std::vector<TreeShape>& shapes) {
   });
 }
 
-bool QuickTree::shape(TreeShape& out) {
+bool LeanShapeTree::shape(TreeShape& out) {
   const bool isSp = is(m_local, "sp");
   m_shapeText.clear();
   const bool read = eachChild([&] {
@@ -960,7 +958,7 @@ bool QuickTree::shape(TreeShape& out) {
   return true;
 }
 
-bool QuickTree::xfrm(TreeShape& out) {
+bool LeanShapeTree::xfrm(TreeShape& out) {
   std::optional<qint64> x, y, cx, cy;
   const bool read = eachChild([&] {
     if (m_ns == Ns::Drawing && is(m_local, "off")) {
@@ -977,7 +975,7 @@ bool QuickTree::xfrm(TreeShape& out) {
   return true;
 }
 
-bool QuickTree::textBody() {
+bool LeanShapeTree::textBody() {
   bool first = true;
   return eachChild([&] {
     if (m_ns != Ns::Drawing || !is(m_local, "p")) return skip();
@@ -991,7 +989,7 @@ bool QuickTree::textBody() {
   });
 }
 
-bool QuickTree::paragraph() {
+bool LeanShapeTree::paragraph() {
   return eachChild([&] {
     if (m_ns == Ns::Drawing) {
       if (is(m_local, "r") || is(m_local, "fld")) {
@@ -1012,11 +1010,11 @@ bool QuickTree::paragraph() {
   });
 }
 
-bool QuickTree::drawingPrefixReady() const {
+bool LeanShapeTree::drawingPrefixReady() const {
   return oneLetterNs("a") == static_cast<std::uint8_t>(Ns::Drawing);
 }
 
-const char* QuickTree::plainSeenTag(const char* p, std::string_view start) const {
+const char* LeanShapeTree::plainSeenTag(const char* p, std::string_view start) const {
   if (static_cast<size_t>(m_end - p) <= start.size() || std::memcmp(p, start.data(), start.size()) != 0 ||
       !xmlNameBytes.table[static_cast<unsigned char>(p[start.size()])] /* the name goes on */)
     return p;
@@ -1029,7 +1027,7 @@ const char* QuickTree::plainSeenTag(const char* p, std::string_view start) const
   return p + length;
 }
 
-const char* QuickTree::plainRunFrom(const char* p, bool& giveUp) {
+const char* LeanShapeTree::plainRunFrom(const char* p, bool& giveUp) {
   p = plainSeenTag(p, "<a:rPr");
   if (!p) return nullptr;
   constexpr std::string_view open = "<a:t>", close = "</a:t></a:r>";
@@ -1046,7 +1044,7 @@ const char* QuickTree::plainRunFrom(const char* p, bool& giveUp) {
   return lt + close.size();
 }
 
-QuickTree::Plain QuickTree::plainRun() {
+LeanShapeTree::Plain LeanShapeTree::plainRun() {
   // Only where a: is DrawingML, as a:rPr and a:t must be for the tokens to
   // read them so.
   if (!drawingPrefixReady() || m_depth + 1 >= XmlScanner::maxDepth) return Plain::No;
@@ -1059,7 +1057,7 @@ QuickTree::Plain QuickTree::plainRun() {
   return Plain::Read;
 }
 
-QuickTree::Plain QuickTree::plainParagraph() {
+LeanShapeTree::Plain LeanShapeTree::plainParagraph() {
   if (!drawingPrefixReady() || m_depth + 2 >= XmlScanner::maxDepth) return Plain::No;
   const size_t textBefore = m_shapeText.size();
   const auto no = [&] {
@@ -1083,7 +1081,7 @@ QuickTree::Plain QuickTree::plainParagraph() {
   return Plain::Read;
 }
 
-bool QuickTree::runText() {
+bool LeanShapeTree::runText() {
   // The character data directly inside a:t; that of elements within it is not text.
   const size_t depth = m_depth;
   while (true) {
@@ -1104,19 +1102,19 @@ bool QuickTree::runText() {
 
 }  // namespace
 
-bool readShapeTreeQuickly(QByteArrayView xml, std::string_view rootLocal, std::vector<TreeShape>& shapes,
-                          ReadDetail detail) {
+bool readLeanShapeTree(QByteArrayView xml, std::string_view rootLocal, std::vector<TreeShape>& shapes,
+                       ReadDetail detail) {
   // Groups, tables and notes are read by the full reader only.
-  if (detail == ReadDetail::Deep || !fastPathEnabled.load(std::memory_order_relaxed)) return false;
-  thread_local QuickTree::Buffers buffers;
-  QuickTree tree(xml.data(), xml.data() + xml.size(), detail, buffers);
+  if (detail == ReadDetail::Deep || !leanPassesOn.load(std::memory_order_relaxed)) return false;
+  thread_local LeanShapeTree::Buffers buffers;
+  LeanShapeTree tree(xml.data(), xml.data() + xml.size(), detail, buffers);
   return tree.read(rootLocal, shapes);
 }
 
-bool shapeTreeFastPathEnabled() {
-  return fastPathEnabled.load();
+bool leanPassesEnabled() {
+  return leanPassesOn.load();
 }
 
-void setShapeTreeFastPathEnabled(bool enabled) {
-  fastPathEnabled.store(enabled);
+void setLeanPassesEnabled(bool enabled) {
+  leanPassesOn.store(enabled);
 }

@@ -28,10 +28,10 @@ struct TreeShape {
 // below it, an undeclared prefix, any damage. The caller then reads the part
 // with the full reader, which also says what is wrong with it.
 // With ReadDetail::TextOnly the shapes' own boxes are passed over too.
-bool readShapeTreeQuickly(QByteArrayView xml, std::string_view rootLocal, std::vector<TreeShape>& shapes,
-                          ReadDetail detail = ReadDetail::WithBoxes);
+bool readLeanShapeTree(QByteArrayView xml, std::string_view rootLocal, std::vector<TreeShape>& shapes,
+                       ReadDetail detail = ReadDetail::WithBoxes);
 
 // Whether the reader takes the lean passes at all, this one and that over
 // relationships parts (tests compare both ways).
-bool shapeTreeFastPathEnabled();
-void setShapeTreeFastPathEnabled(bool enabled);
+bool leanPassesEnabled();
+void setLeanPassesEnabled(bool enabled);
