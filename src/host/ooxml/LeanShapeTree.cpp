@@ -27,6 +27,7 @@ namespace {
 using Ns = XmlScanner::Ns;
 
 std::atomic<bool> leanPassesOn{true};
+std::atomic<bool> seenMarkupKept{true};
 
 #if defined(__GNUC__)
 #define LEAN_INLINE inline __attribute__((always_inline))
@@ -173,6 +174,7 @@ class LeanShapeTree {
     if (buffers.open.size() < XmlScanner::maxDepth + 1) buffers.open.resize(XmlScanner::maxDepth + 1);
     m_open = buffers.open.data();
     m_seenTags = buffers.seenTags.data();
+    m_remember = seenMarkupKept.load(std::memory_order_relaxed);
     m_pass = ++buffers.passes;
     if (m_pass == 0) {  // counted round: nothing resolved before may seem current
       for (SeenTag& t : buffers.seenTags) t.nsPass = 0;
@@ -332,6 +334,7 @@ class LeanShapeTree {
   Buffers& m_buffers;
   std::string_view* m_open;  // qualified names of the open elements, m_depth of them
   SeenTag* m_seenTags;
+  bool m_remember = true;     // tags and content are compared with those seen before
   SeenTag* m_seen = nullptr;  // the current tag's, when it has one
   quint32 m_pass = 0;
   size_t m_depth = 0;
@@ -437,7 +440,7 @@ void LeanShapeTree::eachAttribute(F&& f) const {
 LEAN_INLINE LeanShapeTree::SeenTag* LeanShapeTree::findSeen(const char* lt, quint64& head, SeenTag*& spare,
                                                             size_t& length) const {
   spare = nullptr;
-  if (!littleEndian || m_end - lt <= 8) return nullptr;
+  if (!littleEndian || !m_remember || m_end - lt <= 8) return nullptr;
   // The key: the eight bytes after '<' (for a short tag, some of what follows it).
   std::memcpy(&head, lt + 1, 8);
   SeenTag* const pair = &m_seenTags[((head * 0x9E3779B97F4A7C15ULL) >> (64 - seenTagBits)) & ~size_t(1)];
@@ -1117,4 +1120,8 @@ bool leanPassesEnabled() {
 
 void setLeanPassesEnabled(bool enabled) {
   leanPassesOn.store(enabled);
+}
+
+void setSeenMarkupKept(bool kept) {
+  seenMarkupKept.store(kept);
 }

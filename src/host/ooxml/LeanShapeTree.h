@@ -35,3 +35,6 @@ bool readLeanShapeTree(QByteArrayView xml, std::string_view rootLocal, std::vect
 // relationships parts (tests compare both ways).
 bool leanPassesEnabled();
 void setLeanPassesEnabled(bool enabled);
+// Whether the lean shape-tree pass compares tags and content with those it
+// has seen before instead of reading them again (the benchmark measures both).
+void setSeenMarkupKept(bool kept);
