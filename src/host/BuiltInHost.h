@@ -3,6 +3,7 @@
 #include <QString>
 #include <memory>
 
+#include "base/FileAccess.h"
 #include "host/Deck.h"
 #include "host/DeckCache.h"
 #include "host/PresentationHost.h"
@@ -12,8 +13,10 @@
 // its cache of parsed decks.
 class BuiltInHost : public PresentationHost {
  public:
-  // Without a cache every open reads the file.
-  explicit BuiltInHost(SlideShower* shower, std::shared_ptr<DeckCache> cache = nullptr);
+  // Without a cache every open reads the file; `files` (the system's unless
+  // a test passes its own) reads them, and must outlive the host.
+  explicit BuiltInHost(SlideShower* shower, std::shared_ptr<DeckCache> cache = nullptr,
+                       FileAccess& files = systemFiles());
 
   void attach() override;
   QString name() override;
@@ -35,6 +38,7 @@ class BuiltInHost : public PresentationHost {
 
   SlideShower* m_shower;
   std::shared_ptr<DeckCache> m_cache;
+  FileAccess& m_files;
   QString m_path;
   std::shared_ptr<const Deck> m_deck;
   std::shared_ptr<const Deck> m_shownDeck;  // m_deck read again with boxes, once a slide is shown
@@ -45,7 +49,8 @@ class BuiltInHost : public PresentationHost {
 // files a search run is about to open ahead on worker threads.
 class BuiltInHostFactory : public HostFactory {
  public:
-  explicit BuiltInHostFactory(SlideShower* shower = nullptr);
+  // `files` reads the files (the system's unless a test passes its own), and must outlive the factory.
+  explicit BuiltInHostFactory(SlideShower* shower = nullptr, FileAccess& files = systemFiles());
   void setShower(SlideShower* shower) { m_shower = shower; }
   std::unique_ptr<PresentationHost> create() override;
   std::unique_ptr<PresentationHost> attachRunning() override;
@@ -56,5 +61,6 @@ class BuiltInHostFactory : public HostFactory {
 
  private:
   SlideShower* m_shower;
+  FileAccess& m_files;
   std::shared_ptr<DeckCache> m_cache;
 };

@@ -124,7 +124,7 @@ TEST(OdfPresentationReader, BadPackagesGiveClearErrors) {
       {odfPackage(
            "<office:document-content><office:body><office:text/></office:body></office:document-content>"),
        "not a presentation"},
-      {buildZip({{"mimetype", odpType}}).left(60), "damaged"},
+      {buildZip({{"mimetype", odpType}}).left(60), "truncated"},
   };
   for (const auto& [bytes, expected] : cases)
     EXPECT_THAT(failureOf(bytes).toStdString(), HasSubstr(expected.toStdString()));

@@ -136,7 +136,7 @@ std::string_view masterPlaceholderKind(std::string_view type) {
 
 class PackageReader {
  public:
-  PackageReader(QByteArrayView bytes, ReadDetail detail) : m_zip(bytes), m_detail(detail) {}
+  PackageReader(const ByteSource& file, ReadDetail detail) : m_zip(file), m_detail(detail) {}
   OoxmlDeck read();
 
  private:
@@ -740,10 +740,10 @@ OoxmlDeck PackageReader::read() {
 
 }  // namespace
 
-OoxmlDeck readOoxmlDeck(QByteArrayView bytes, ReadDetail detail) {
-  return PackageReader(bytes, detail).read();
+OoxmlDeck readOoxmlDeck(const ByteSource& file, ReadDetail detail) {
+  return PackageReader(file, detail).read();
 }
 
-Deck readOoxmlPresentation(QByteArrayView bytes, ReadDetail detail) {
-  return readOoxmlDeck(bytes, detail).deck;
+Deck readOoxmlPresentation(const ByteSource& file, ReadDetail detail) {
+  return readOoxmlDeck(file, detail).deck;
 }
