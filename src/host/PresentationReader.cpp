@@ -5,11 +5,6 @@
 #include "base/Failure.h"
 
 namespace {
-// Files up to this size are read whole, in one call, which costs less than
-// reading the parts a reader needs one by one; larger ones, which mostly hold
-// media, are read part by part as the reader asks.
-constexpr qint64 readWholeUpTo = qint64(4) << 20;
-
 bool startsWith(QByteArrayView bytes, QByteArrayView magic) {
   return bytes.size() >= magic.size() && bytes.first(magic.size()) == magic;
 }

@@ -7,6 +7,13 @@
 #include "host/ByteSource.h"
 #include "host/Deck.h"
 
+// Files up to this size are read whole, in one call, which costs less than
+// reading the parts a reader needs one by one; larger ones, whose bytes are
+// mostly media, are read part by part as the reader asks. Measured on real
+// decks (median 66 KB, a sixth above this size): from 4 MB down to this, the
+// command line's system time fell by a third; below it, the calls cost more.
+inline constexpr qint64 readWholeUpTo = qint64(256) << 10;
+
 // Reads a presentation file of any supported kind, recognised by its content
 // (not its extension). Throws Failure with a plain description when the file
 // cannot be read: missing, not a presentation, password-protected, corrupt,

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "cli/FindCommand.h"
+#include "host/PresentationReader.h"
 #include "support/FailingFiles.h"
 #include "writer/PresentationWriter.h"
 
@@ -53,7 +54,7 @@ class FindReadFailure : public ::testing::Test {
     d.slides.push_back({{W::Item::textBox(QStringLiteral("alpha in ") + QString::fromLatin1(name))}, {}});
     if (name[0] == 'b') {
       d.storeUncompressed = true;
-      d.partOverrides[QStringLiteral("ppt/media/image1.bin")] = QByteArray(qsizetype(6) << 20, 'i');
+      d.partOverrides[QStringLiteral("ppt/media/image1.bin")] = QByteArray(4 * readWholeUpTo, 'i');
     }
     W::save(d, path(name));
   }

@@ -25,7 +25,7 @@ using W = PresentationWriter;
 using Fault = FailingFiles::Fault;
 
 // Above the size up to which files are read whole, so that such a deck is read part by part.
-constexpr qsizetype largeMediaBytes = qsizetype(6) << 20;
+constexpr qsizetype largeMediaBytes = 4 * readWholeUpTo;
 
 QString failureOf(const std::function<void()>& f) {
   try {

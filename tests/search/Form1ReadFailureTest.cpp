@@ -12,6 +12,7 @@
 
 #include "app/Form1.h"
 #include "host/BuiltInHost.h"
+#include "host/PresentationReader.h"
 #include "results/ResultsModel.h"
 #include "support/FailingFiles.h"
 #include "support/FakePrompts.h"
@@ -46,7 +47,7 @@ class Form1ReadFailure : public ::testing::Test {
     ASSERT_TRUE(m_dir.isValid());
     m_paths = {writeDeck(m_dir, "a.pptx", QStringLiteral("alpha one")),
                // Larger than files read whole: read part by part, as the 50 MB decks of a shared folder are.
-               writeDeck(m_dir, "b.pptx", QStringLiteral("alpha two"), qsizetype(6) << 20),
+               writeDeck(m_dir, "b.pptx", QStringLiteral("alpha two"), 4 * readWholeUpTo),
                writeDeck(m_dir, "c.pptx", QStringLiteral("alpha three"))};
     for (const QString& p : m_paths) form.presentationList().append(p);
     form.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("alpha"));
