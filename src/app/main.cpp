@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "InstallLayout.h"
 #include "app/CommandLineTexts.h"
+#include "app/ProgramFolder.h"
 #include "app/SettingsStore.h"
 #include "app/WindowCommandLine.h"
 #include "app/Yield.h"
@@ -51,6 +53,8 @@ int main(int argc, char** argv) {
   }
   QApplication::setOrganizationName(QStringLiteral("Quillmark"));
   QApplication::setApplicationName(QStringLiteral("Deckscour"));
+  // Lets the desktop match the window with its entry (icon, name) on Wayland too.
+  QGuiApplication::setDesktopFileName(QString::fromUtf8(InstallLayout::appId));
   QApplication::setWindowIcon(appIcon());
 
   QtPrompts prompts;
@@ -59,7 +63,7 @@ int main(int argc, char** argv) {
   Form1Services services{prompts,
                          settings,
                          hosts,
-                         QCoreApplication::applicationDirPath(),
+                         programFolderFor(QCoreApplication::applicationDirPath()),
                          [] { return static_cast<int>(QRandomGenerator::global()->bounded(100)) + 1; },
                          [](const QUrl& url) { return QDesktopServices::openUrl(url); }};
   Form1 window(services);
