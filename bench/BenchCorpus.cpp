@@ -6,7 +6,7 @@
 #include <QJsonObject>
 #include <array>
 
-#include "search/host/ooxml/PresentationWriter.h"
+#include "writer/PresentationWriter.h"
 
 using W = PresentationWriter;
 
@@ -63,22 +63,22 @@ Needle pickNeedle(Random& r) {
 }
 }  // namespace
 
-BenchManifest writeBenchCorpus(const BenchCorpusSpec& spec, const QString& dir) {
+BenchManifest writeBenchCorpus(const BenchCorpusLayout& layout, const QString& dir) {
   QDir(dir).removeRecursively();
   QDir().mkpath(dir);
   BenchManifest m;
-  m.spec = spec;
+  m.layout = layout;
   m.needle = QString::fromLatin1(benchNeedle);
-  Random r(spec.seed);
-  for (int d = 0; d < spec.decks; ++d) {
+  Random r(layout.seed);
+  for (int d = 0; d < layout.decks; ++d) {
     W::Description deck;
-    for (int s = 0; s < spec.slides; ++s) {
+    for (int s = 0; s < layout.slides; ++s) {
       W::Slide slide;
-      for (int b = 0; b < spec.boxes; ++b) {
+      for (int b = 0; b < layout.boxes; ++b) {
         std::vector<W::Paragraph> paragraphs;
         const int count = 1 + r.below(3);
         for (int p = 0; p < count; ++p) paragraphs.push_back({W::Run::plain(sentence(r, 4 + r.below(10)))});
-        if (r.below(1000) < spec.needlePerMille) {
+        if (r.below(1000) < layout.needlePerMille) {
           const Needle n = pickNeedle(r);
           W::Paragraph& para = paragraphs[size_t(r.below(count))];
           const QString before = para.front().text + QLatin1Char(' ');
@@ -113,11 +113,11 @@ BenchManifest writeBenchCorpus(const BenchCorpusSpec& spec, const QString& dir) 
     W::save(deck, path);
     m.bytes += QFileInfo(path).size();
   }
-  QJsonObject o{{"decks", spec.decks},
-                {"slides", spec.slides},
-                {"boxes", spec.boxes},
-                {"seed", QString::number(spec.seed)},
-                {"needlePerMille", spec.needlePerMille},
+  QJsonObject o{{"decks", layout.decks},
+                {"slides", layout.slides},
+                {"boxes", layout.boxes},
+                {"seed", QString::number(layout.seed)},
+                {"needlePerMille", layout.needlePerMille},
                 {"needle", m.needle},
                 {"rowsMatchCase", m.rowsMatchCase},
                 {"rowsIgnoreCase", m.rowsIgnoreCase},
@@ -132,11 +132,11 @@ bool readBenchManifest(const QString& dir, BenchManifest& m) {
   if (!f.open(QIODevice::ReadOnly)) return false;
   const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
   if (o.isEmpty()) return false;
-  m.spec.decks = o["decks"].toInt();
-  m.spec.slides = o["slides"].toInt();
-  m.spec.boxes = o["boxes"].toInt();
-  m.spec.seed = o["seed"].toString().toULongLong();
-  m.spec.needlePerMille = o["needlePerMille"].toInt();
+  m.layout.decks = o["decks"].toInt();
+  m.layout.slides = o["slides"].toInt();
+  m.layout.boxes = o["boxes"].toInt();
+  m.layout.seed = o["seed"].toString().toULongLong();
+  m.layout.needlePerMille = o["needlePerMille"].toInt();
   m.needle = o["needle"].toString();
   m.rowsMatchCase = o["rowsMatchCase"].toInteger();
   m.rowsIgnoreCase = o["rowsIgnoreCase"].toInteger();

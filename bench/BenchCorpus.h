@@ -4,7 +4,7 @@
 #include <QtGlobal>
 
 // A deterministic corpus of generated decks with known answers, for the benchmark.
-struct BenchCorpusSpec {
+struct BenchCorpusLayout {
   int decks = 1000;
   int slides = 20;
   int boxes = 6;  // top-level text boxes per slide
@@ -14,7 +14,7 @@ struct BenchCorpusSpec {
 };
 
 struct BenchManifest {
-  BenchCorpusSpec spec;
+  BenchCorpusLayout layout;
   QString needle;
   qint64 rowsMatchCase = 0;   // rows the window lists with "Match case"
   qint64 rowsIgnoreCase = 0;  // rows it lists with "Ignore case"
@@ -25,6 +25,6 @@ struct BenchManifest {
 inline constexpr const char* benchNeedle = "Training path";
 
 // Writes the decks and manifest.json into dir (made anew) and returns the manifest.
-BenchManifest writeBenchCorpus(const BenchCorpusSpec& spec, const QString& dir);
+BenchManifest writeBenchCorpus(const BenchCorpusLayout& layout, const QString& dir);
 // Reads dir/manifest.json; false when it is missing or unreadable.
 bool readBenchManifest(const QString& dir, BenchManifest& manifest);

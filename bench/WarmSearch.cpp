@@ -2,7 +2,7 @@
 
 #include <QElapsedTimer>
 
-#include "search/host/BuiltInHost.h"
+#include "host/BuiltInHost.h"
 
 namespace {
 qint64 searchAll(HostFactory& hosts, const QStringList& files, const QString& term) {

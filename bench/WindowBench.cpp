@@ -25,11 +25,11 @@
 
 #include "BenchCorpus.h"
 #include "BenchProcess.h"
-#include "app/Prompts.h"
-#include "app/SettingsStore.h"
-#include "app/gui/Form1.h"
+#include "app/Form1.h"
+#include "base/Prompts.h"
+#include "base/SettingsStore.h"
+#include "host/BuiltInHost.h"
 #include "results/ResultsModel.h"
-#include "search/host/BuiltInHost.h"
 #include "ui_Form1.h"
 
 namespace {
@@ -55,7 +55,8 @@ class AllPaints : public QObject {
   bool eventFilter(QObject* o, QEvent* event) override {
     if (event->type() == QEvent::Paint) {
       QString n = o->objectName();
-      if (n.isEmpty() && o->parent()) n = o->parent()->objectName() + QStringLiteral("/") + o->metaObject()->className();
+      if (n.isEmpty() && o->parent())
+        n = o->parent()->objectName() + QStringLiteral("/") + o->metaObject()->className();
       ++byName[n];
     }
     return false;
@@ -242,7 +243,8 @@ int main(int argc, char** argv) {
   std::printf("\nwindow first run / command line: %.2fx (target at most 1.30x)\n", cold / cli.seconds);
   std::printf("warm repeat %.1fx faster than the first run\n", cold / warm);
   std::printf(
-      "repaints during the first run: progress bar %d (%.0f per second), results list %d, file list %d, window %d\n",
+      "repaints during the first run: progress bar %d (%.0f per second), results list %d, file list %d, "
+      "window %d\n",
       paints, paints / cold, viewPaints, listPaints, windowPaints);
   std::printf("stop clicked a third of the way in: run ended %.1f ms later, %d rows kept, no \"Done.\"%s\n",
               stopAnswered, stoppedRows, check(stopOk));

@@ -38,15 +38,15 @@ double bestOf(int runs, F&& f) {
 }
 
 // The corpus in `dir` as the benchmark defines it, generated when missing or different.
-BenchManifest corpusIn(const QString& dir, const BenchCorpusSpec& spec) {
+BenchManifest corpusIn(const QString& dir, const BenchCorpusLayout& layout) {
   BenchManifest m;
-  if (readBenchManifest(dir, m) && m.spec.decks == spec.decks && m.spec.slides == spec.slides &&
-      m.spec.boxes == spec.boxes && m.spec.seed == spec.seed)
+  if (readBenchManifest(dir, m) && m.layout.decks == layout.decks && m.layout.slides == layout.slides &&
+      m.layout.boxes == layout.boxes && m.layout.seed == layout.seed)
     return m;
-  std::printf("generating %d decks x %d slides x %d boxes in %s ...\n", spec.decks, spec.slides, spec.boxes,
+  std::printf("generating %d decks x %d slides x %d boxes in %s ...\n", layout.decks, layout.slides, layout.boxes,
               qPrintable(dir));
   std::fflush(stdout);
-  return writeBenchCorpus(spec, dir);
+  return writeBenchCorpus(layout, dir);
 }
 
 const char* verdict(bool met) {
@@ -56,7 +56,7 @@ const char* verdict(bool met) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  BenchCorpusSpec spec;
+  BenchCorpusLayout layout;
   QString dir = QDir::currentPath() + QStringLiteral("/bench-corpus");
   QString find = QCoreApplication::applicationDirPath() + QStringLiteral("/deckscour-find");
   QString windowBench = QCoreApplication::applicationDirPath() + QStringLiteral("/deckscour-window-bench");
@@ -65,13 +65,13 @@ int main(int argc, char** argv) {
   const QStringList a = app.arguments();
   for (int i = 1; i + 1 < a.size(); i += 2) {
     if (a[i] == "--decks")
-      spec.decks = a[i + 1].toInt();
+      layout.decks = a[i + 1].toInt();
     else if (a[i] == "--slides")
-      spec.slides = a[i + 1].toInt();
+      layout.slides = a[i + 1].toInt();
     else if (a[i] == "--boxes")
-      spec.boxes = a[i + 1].toInt();
+      layout.boxes = a[i + 1].toInt();
     else if (a[i] == "--seed")
-      spec.seed = a[i + 1].toULongLong();
+      layout.seed = a[i + 1].toULongLong();
     else if (a[i] == "--dir")
       dir = a[i + 1];
     else if (a[i] == "--find")
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
   }
   dir = QDir(dir).absolutePath();
 
-  const BenchManifest m = corpusIn(dir, spec);
+  const BenchManifest m = corpusIn(dir, layout);
   QStringList files;
   for (const QFileInfo& fi : QDir(dir).entryInfoList({QStringLiteral("*.pptx")}, QDir::Files, QDir::Name))
     files << fi.absoluteFilePath();
@@ -183,11 +183,11 @@ int main(int argc, char** argv) {
 
   if (windowDecks > 0) {
     // The window on a corpus of its own size, the command line beside it.
-    BenchCorpusSpec windowSpec = spec;
-    windowSpec.decks = windowDecks;
-    const QString windowDir = windowDecks == spec.decks ? dir : dir + QStringLiteral("-window");
+    BenchCorpusLayout windowLayout = layout;
+    windowLayout.decks = windowDecks;
+    const QString windowDir = windowDecks == layout.decks ? dir : dir + QStringLiteral("-window");
     std::printf("\n");
-    corpusIn(windowDir, windowSpec);
+    corpusIn(windowDir, windowLayout);
     std::fflush(stdout);
     QProcess window;
     window.setProcessChannelMode(QProcess::ForwardedChannels);

@@ -1,10 +1,10 @@
 // Fuzz target: the OpenDocument presentation reader on arbitrary bytes. A
 // Failure is the expected answer to bad input.
-#include "app/Failure.h"
-#include "search/host/PresentationReader.h"
-
 #include <cstddef>
 #include <cstdint>
+
+#include "base/Failure.h"
+#include "host/PresentationReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Both ways of reading: the shapes, and deep into groups, tables and notes.

@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/Failure.h"
-#include "search/host/PresentationReader.h"
-#include "search/host/ooxml/PresentationWriter.h"
-#include "search/host/ooxml/ShapeTreeFastPath.h"
+#include "base/Failure.h"
+#include "host/PresentationReader.h"
+#include "host/ooxml/LeanShapeTree.h"
+#include "writer/PresentationWriter.h"
 
 namespace {
 
@@ -87,11 +87,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Each way of reading: the texts alone, with boxes, and deep into groups,
   // tables and notes. The lean passes must read exactly as the full reader.
   for (const ReadDetail detail : {ReadDetail::TextOnly, ReadDetail::WithBoxes, ReadDetail::Deep}) {
-    setShapeTreeFastPathEnabled(true);
+    setLeanPassesEnabled(true);
     const std::string lean = outcome(bytes, detail);
-    setShapeTreeFastPathEnabled(false);
+    setLeanPassesEnabled(false);
     const std::string full = outcome(bytes, detail);
-    setShapeTreeFastPathEnabled(true);
+    setLeanPassesEnabled(true);
     if (lean != full) {
       std::fprintf(stderr, "The lean passes read otherwise than the full reader:\n%s\n---\n%s\n",
                    lean.c_str(), full.c_str());

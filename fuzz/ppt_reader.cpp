@@ -1,10 +1,10 @@
 // Fuzz target: the legacy .ppt reader (and the compound-file reader under it)
 // on arbitrary bytes. A Failure is the expected answer to bad input.
-#include "app/Failure.h"
-#include "search/host/PresentationReader.h"
-
 #include <cstddef>
 #include <cstdint>
+
+#include "base/Failure.h"
+#include "host/PresentationReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Both ways of reading: the shapes, and deep into groups and notes.

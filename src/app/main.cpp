@@ -8,15 +8,15 @@
 #include <cstdlib>
 
 #include "InstallLayout.h"
-#include "app/CommandLineTexts.h"
+#include "app/AppIcon.h"
+#include "app/Form1.h"
 #include "app/ProgramFolder.h"
-#include "app/SettingsStore.h"
+#include "app/QtPrompts.h"
 #include "app/WindowCommandLine.h"
-#include "app/Yield.h"
-#include "app/gui/AppIcon.h"
-#include "app/gui/Form1.h"
-#include "app/gui/QtPrompts.h"
-#include "search/host/BuiltInHost.h"
+#include "base/CommandLineTexts.h"
+#include "base/SettingsStore.h"
+#include "base/Yield.h"
+#include "host/BuiltInHost.h"
 
 namespace {
 const QString programName = QStringLiteral("deckscour");

@@ -2,7 +2,7 @@
 
 #include <QtEndian>
 
-#include "app/Failure.h"
+#include "base/Failure.h"
 
 namespace {
 constexpr int directorySize = 6;  // reserved, type, count

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
-#include "app/Failure.h"
+#include "base/Failure.h"
 
 namespace {
 // Largest skin read: style sheets are a few kilobytes; a bigger file is not a

@@ -3,13 +3,13 @@
 #include <QThread>
 #include <algorithm>
 
-#include "app/CommandLineTexts.h"
-#include "app/Failure.h"
-#include "app/PathHelpers.h"
+#include "base/CommandLineTexts.h"
+#include "base/Failure.h"
+#include "base/PathHelpers.h"
 #include "cli/FindInputs.h"
 #include "cli/FindOutput.h"
+#include "host/PresentationReader.h"
 #include "search/DeckSearch.h"
-#include "search/host/PresentationReader.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "cli/FindInputs.h"
 
-#include "app/Failure.h"
-#include "app/PathHelpers.h"
+#include "base/Failure.h"
+#include "base/PathHelpers.h"
 #include "files/FileAttributes.h"
 #include "files/FolderWalk.h"
 

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "app/Prompts.h"
+#include "base/Prompts.h"
 
 // Prompts for a program without a window: every message becomes one line for
 // the error output (failure reports lose the request for a screenshot);

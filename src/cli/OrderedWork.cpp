@@ -1,6 +1,6 @@
 #include "cli/OrderedWork.h"
 
-#include "app/Failure.h"
+#include "base/Failure.h"
 
 OrderedWork::OrderedWork(int jobs, Work work, Deliver deliver)
     : m_work(std::move(work)),

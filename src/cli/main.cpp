@@ -2,7 +2,7 @@
 // without a display.
 #include <QCoreApplication>
 
-#include "app/Yield.h"
+#include "base/Yield.h"
 #include "cli/FindCommand.h"
 
 int main(int argc, char** argv) {

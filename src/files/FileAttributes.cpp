@@ -4,7 +4,7 @@
 
 #include <QFile>
 
-#include "app/Failure.h"
+#include "base/Failure.h"
 
 int fileAttributes(const QString& path) {
   if (path.isEmpty() || path.contains(QChar(u'\0'))) throw Failure(QStringLiteral("File not found"));

@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/ErrorTrap.h"
-#include "app/Failure.h"
-#include "app/PathHelpers.h"
-#include "app/Yield.h"
+#include "base/ErrorTrap.h"
+#include "base/Failure.h"
+#include "base/PathHelpers.h"
+#include "base/Yield.h"
 #include "files/FileAttributes.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "files/PresentationListFillers.h"
 
-#include "app/ErrorTrap.h"
-#include "app/PathHelpers.h"
-#include "app/Prompts.h"
-#include "app/SettingsStore.h"
+#include "base/ErrorTrap.h"
+#include "base/PathHelpers.h"
+#include "base/Prompts.h"
+#include "base/SettingsStore.h"
 #include "files/FileAttributes.h"
 #include "files/FolderWalk.h"
 #include "files/PresentationListModel.h"

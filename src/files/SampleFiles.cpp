@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "app/Failure.h"
-#include "app/SettingsStore.h"
-#include "app/Yield.h"
+#include "base/Failure.h"
+#include "base/SettingsStore.h"
+#include "base/Yield.h"
 #include "files/FolderWalk.h"
 
 namespace {

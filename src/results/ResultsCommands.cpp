@@ -3,12 +3,11 @@
 #include <limits>
 #include <memory>
 
-#include "app/AppTitle.h"
-#include "app/ErrorTrap.h"
+#include "base/AppTitle.h"
+#include "base/ErrorTrap.h"
+#include "host/PresentationHost.h"
 #include "results/ResultsModel.h"
 #include "results/ResultsText.h"
-#include "search/PowerPoint1.h"
-#include "search/host/PresentationHost.h"
 
 namespace {
 constexpr int busyPointer = 11;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/Failure.h"
+#include "base/Failure.h"
 
 namespace {
 // Shown in place of a paragraph end (CR) and of a line break (VT, LF).

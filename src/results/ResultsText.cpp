@@ -3,8 +3,8 @@
 #include <QSaveFile>
 #include <array>
 
-#include "app/Failure.h"
-#include "app/Yield.h"
+#include "base/Failure.h"
+#include "base/Yield.h"
 #include "results/Clipboard.h"
 #include "results/ResultsModel.h"
 

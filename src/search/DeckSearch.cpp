@@ -1,6 +1,6 @@
 #include "search/DeckSearch.h"
 
-#include "search/host/TextFind.h"
+#include "host/TextFind.h"
 
 namespace {
 // Every occurrence of every term in one text, in term order, then position.

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "search/host/Deck.h"
+#include "host/Deck.h"
 
 // One occurrence of a term in a deck, as a result row would record it.
 struct DeckOccurrence {

@@ -2,9 +2,9 @@
 
 #include <exception>
 
-#include "app/AppTitle.h"
-#include "app/Prompts.h"
-#include "search/host/PresentationHost.h"
+#include "base/AppTitle.h"
+#include "base/Prompts.h"
+#include "host/PresentationHost.h"
 
 bool CheckPowerPointInstalled(HostFactory& hosts, Prompts& prompts) {
   bool created = false;

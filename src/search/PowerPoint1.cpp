@@ -3,9 +3,9 @@
 #include <memory>
 #include <optional>
 
-#include "app/ErrorTrap.h"
+#include "base/ErrorTrap.h"
+#include "host/PresentationHost.h"
 #include "results/ResultsModel.h"
-#include "search/host/PresentationHost.h"
 
 namespace {
 // What a call on a host that was never obtained reports.
@@ -99,14 +99,6 @@ class PresentationWalk {
   std::unique_ptr<PresentationHost> m_host;
 };
 }  // namespace
-
-std::unique_ptr<PresentationHost> attachToHost(HostFactory& hosts,
-                                               std::unique_ptr<PresentationHost> created) {
-  std::unique_ptr<PresentationHost> host = created ? std::move(created) : hosts.attachRunning();
-  if (!host) throw Failure(QStringLiteral("ActiveX component can't create object"));
-  host->attach();
-  return host;
-}
 
 void PPTSearch(const SearchContext& context, const QString& path, const QString& term) {
   PresentationWalk walk(context, "PPTSearch", path);

@@ -33,8 +33,3 @@ struct SearchContext {
 void PPTSearch(const SearchContext& context, const QString& path, const QString& term);
 // Every term of the term list, in list order; each item is used whole.
 void PPTSearchCombo(const SearchContext& context, const QString& path, const QStringList& terms);
-
-// The attach step of the host procedures: binds to the instance just created,
-// or, when none could be created, to the one already running (throws Failure
-// when there is none).
-std::unique_ptr<PresentationHost> attachToHost(HostFactory& hosts, std::unique_ptr<PresentationHost> created);

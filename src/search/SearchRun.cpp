@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/AppTitle.h"
-#include "app/ErrorTrap.h"
-#include "app/Yield.h"
+#include "base/AppTitle.h"
+#include "base/ErrorTrap.h"
+#include "base/Yield.h"
+#include "host/PresentationHost.h"
 #include "results/ResultsModel.h"
 #include "search/HostChecks.h"
 #include "search/PowerPoint1.h"
-#include "search/host/PresentationHost.h"
 
 QString FileNameOfPath(const QString& path) {
 #ifdef Q_OS_WIN

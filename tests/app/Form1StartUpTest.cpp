@@ -8,7 +8,7 @@
 #include <QTimer>
 
 #include "BuildConfig.h"
-#include "app/SettingsStore.h"
+#include "base/SettingsStore.h"
 #include "files/SampleFiles.h"
 #include "support/Form1Harness.h"
 

@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "app/gui/QtPrompts.h"
+#include "app/QtPrompts.h"
 
 namespace {
 

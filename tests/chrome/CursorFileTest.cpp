@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 
 #include "CursorFixture.h"
-#include "app/Failure.h"
+#include "base/Failure.h"
 #include "chrome/CursorFile.h"
 #include "chrome/gui/PointerImage.h"
 

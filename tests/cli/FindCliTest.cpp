@@ -13,8 +13,8 @@
 
 #include "BuildConfig.h"
 #include "files/FileTree.h"
-#include "search/host/ooxml/PresentationWriter.h"
 #include "support/CorpusDir.h"
+#include "writer/PresentationWriter.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <QUrl>
 
 #include "FileTree.h"
-#include "app/Yield.h"
-#include "app/gui/Form1.h"
+#include "app/Form1.h"
+#include "base/Yield.h"
 #include "files/SampleFiles.h"
 #include "support/FakeHost.h"
 #include "support/FakePrompts.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "FileTree.h"
-#include "app/Failure.h"
-#include "app/Yield.h"
+#include "base/Failure.h"
+#include "base/Yield.h"
 #include "files/SampleFiles.h"
 #include "support/TempSettings.h"
 

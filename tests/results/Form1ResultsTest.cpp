@@ -16,15 +16,15 @@
 #include <QTreeView>
 #include <QUrl>
 
-#include "app/gui/Form1.h"
+#include "app/Form1.h"
+#include "host/BuiltInHost.h"
 #include "results/ResultsModel.h"
 #include "results/gui/SlideCanvas.h"
 #include "results/gui/SlideViewer.h"
-#include "search/host/BuiltInHost.h"
-#include "search/host/ooxml/PresentationWriter.h"
 #include "support/FakeHost.h"
 #include "support/FakePrompts.h"
 #include "support/TempSettings.h"
+#include "writer/PresentationWriter.h"
 
 namespace {
 // The window after a search of two decks for "path": three rows.

@@ -4,7 +4,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/Failure.h"
+#include "base/Failure.h"
 #include "results/ResultsModel.h"
 
 TEST(ResultsModel, ColumnsHeadersAndWidths) {

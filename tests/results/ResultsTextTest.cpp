@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "app/Failure.h"
-#include "app/Yield.h"
+#include "base/Failure.h"
+#include "base/Yield.h"
 #include "results/Clipboard.h"
 #include "results/ResultsModel.h"
 #include "results/ResultsText.h"

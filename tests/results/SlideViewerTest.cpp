@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include "host/BuiltInHost.h"
 #include "results/gui/SlideCanvas.h"
 #include "results/gui/SlideViewer.h"
 #include "search/HostChecks.h"

@@ -9,11 +9,11 @@
 #include <QTreeView>
 #include <QUrl>
 
-#include "app/Yield.h"
-#include "app/gui/Form1.h"
+#include "app/Form1.h"
+#include "base/Yield.h"
+#include "host/BuiltInHost.h"
 #include "results/ResultsModel.h"
 #include "results/gui/SlideViewer.h"
-#include "search/host/BuiltInHost.h"
 #include "support/FakeHost.h"
 #include "support/FakePrompts.h"
 #include "support/TempSettings.h"

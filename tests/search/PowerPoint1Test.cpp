@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-#include "app/Failure.h"
+#include "base/Failure.h"
 #include "results/ResultsModel.h"
 #include "search/PowerPoint1.h"
 #include "support/FakeHost.h"

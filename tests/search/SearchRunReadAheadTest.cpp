@@ -2,8 +2,8 @@
 // each file, and that nothing more comes when it ends.
 #include <gtest/gtest.h>
 
-#include "app/Failure.h"
-#include "app/Yield.h"
+#include "base/Failure.h"
+#include "base/Yield.h"
 #include "results/ResultsModel.h"
 #include "search/SearchRun.h"
 #include "support/FakeHost.h"

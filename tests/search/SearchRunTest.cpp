@@ -2,8 +2,8 @@
 
 #include <QRegularExpression>
 
-#include "app/Failure.h"
-#include "app/Yield.h"
+#include "base/Failure.h"
+#include "base/Yield.h"
 #include "results/ResultsModel.h"
 #include "search/SearchRun.h"
 #include "support/FakeHost.h"

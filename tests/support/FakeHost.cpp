@@ -1,7 +1,7 @@
 #include "support/FakeHost.h"
 
-#include "app/Failure.h"
-#include "search/host/TextFind.h"
+#include "base/Failure.h"
+#include "host/TextFind.h"
 
 void FakeHost::step(const QString& op, const QString& args) {
   m_script->log << (args.isEmpty() ? op : op + QLatin1Char(':') + args);
@@ -17,12 +17,16 @@ const Shape& FakeHost::shapeAt(int slide, int shape) const {
   return shapes[shape - 1];
 }
 
-void FakeHost::attach() { step(QStringLiteral("attach")); }
+void FakeHost::attach() {
+  step(QStringLiteral("attach"));
+}
 QString FakeHost::name() {
   step(QStringLiteral("name"));
   return m_script->name;
 }
-void FakeHost::setVisible(bool visible) { step(QStringLiteral("setVisible"), visible ? "true" : "false"); }
+void FakeHost::setVisible(bool visible) {
+  step(QStringLiteral("setVisible"), visible ? "true" : "false");
+}
 
 void FakeHost::open(const QString& fileName) {
   step(QStringLiteral("open"), fileName);
@@ -75,7 +79,8 @@ void FakeHost::quit() {
 
 std::unique_ptr<PresentationHost> FakeHostFactory::create() {
   script->log << QStringLiteral("create");
-  if (script->failing.contains(QStringLiteral("create"))) throw Failure(QStringLiteral("ActiveX component can't create object"));
+  if (script->failing.contains(QStringLiteral("create")))
+    throw Failure(QStringLiteral("ActiveX component can't create object"));
   return std::make_unique<FakeHost>(script);
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "search/host/Deck.h"
-#include "search/host/PresentationHost.h"
-
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <map>
 #include <memory>
+
+#include "host/Deck.h"
+#include "host/PresentationHost.h"
 
 // A scripted presentation host. Decks are served by path; any operation can be
 // made to fail by naming it in `failing` ("create", "attach", "name", "setVisible",

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/Prompts.h"
-
 #include <QString>
 #include <QStringList>
 #include <deque>
 #include <vector>
+
+#include "base/Prompts.h"
 
 // Scripted prompts: answers are queued by the test, every call is recorded.
 class FakePrompts : public Prompts {

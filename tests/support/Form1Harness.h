@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/gui/Form1.h"
+#include "app/Form1.h"
 #include "support/FakeHost.h"
 #include "support/FakePrompts.h"
 #include "support/TempSettings.h"

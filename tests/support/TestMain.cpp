@@ -1,6 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QStandardPaths>
-#include <gtest/gtest.h>
 
 // Every test program runs with a QApplication (offscreen unless told otherwise)
 // and with settings kept away from the user's own.

@@ -5,7 +5,7 @@
 #include <QImageReader>
 #include <QPixmap>
 
-#include "app/Failure.h"
+#include "base/Failure.h"
 #include "chrome/CursorFile.h"
 
 namespace {

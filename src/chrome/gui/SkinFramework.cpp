@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "app/Failure.h"
+#include "base/Failure.h"
 #include "chrome/SkinFile.h"
 
 void SkinFramework::loadSkin(const QString& path, const QString& /*section*/) {

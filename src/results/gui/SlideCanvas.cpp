@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "search/host/TextFind.h"
+#include "host/TextFind.h"
 
 namespace {
 // Text inset inside a shape's box, in EMU (0.1 inch left and right, 0.05 inch

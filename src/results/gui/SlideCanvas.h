@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "search/host/Deck.h"
+#include "host/Deck.h"
 
 class QTextDocument;
 

@@ -4,8 +4,8 @@
 #include <functional>
 #include <memory>
 
-#include "search/host/BuiltInHost.h"
-#include "search/host/Deck.h"
+#include "host/Deck.h"
+#include "host/SlideShower.h"
 
 class QLabel;
 class QPushButton;

@@ -1,0 +1,76 @@
+#include <QHeaderView>
+#include <QPointer>
+
+#include "app/Form1.h"
+#include "app/Twips.h"
+#include "base/Prompts.h"
+#include "host/BuiltInHost.h"
+#include "results/ResultsCommands.h"
+#include "results/ResultsModel.h"
+#include "results/gui/QtClipboard.h"
+#include "results/gui/SlideViewer.h"
+#include "ui_Form1.h"
+
+namespace {
+// Deletes a top-level window together with the object it is parented to, while
+// leaving the window free to sit behind or beside that one.
+class WindowKeeper : public QObject {
+ public:
+  WindowKeeper(QWidget* window, QObject* owner) : QObject(owner), m_window(window) {}
+  ~WindowKeeper() override { delete m_window.data(); }
+
+ private:
+  QPointer<QWidget> m_window;
+};
+}  // namespace
+
+void Form1::setUpResults() {
+  m_results = new ResultsModel(this);
+  QTreeView* list = m_ui->ListView2;
+  QItemSelectionModel* own = list->selectionModel();
+  list->setModel(m_results);
+  list->setSelectionModel(m_results->selectionModel());
+  delete own;
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list->setAllColumnsShowFocus(true);
+  list->setItemsExpandable(false);
+  list->setWordWrap(false);
+  list->header()->setStretchLastSection(false);
+  for (int c = 0; c < ResultsModel::ColumnCount; ++c)
+    list->setColumnWidth(c, twipsToPixels(*list, ResultsModel::headerWidthTwips(c)));
+
+  m_viewer = new SlideViewer(m_services.openUrl);
+  new WindowKeeper(m_viewer, this);
+  // The built-in host shows slides in the viewer and counts as running while it is open.
+  if (auto* builtIn = dynamic_cast<BuiltInHostFactory*>(&m_services.hosts)) {
+    builtIn->setShower(m_viewer);
+    connect(m_viewer, &QObject::destroyed, [builtIn] { builtIn->setShower(nullptr); });
+  }
+
+  connect(m_ui->PushButton2, &QPushButton::clicked, this, &Form1::PushButton2_Click);
+  connect(m_ui->PushButton5, &QPushButton::clicked, this, &Form1::PushButton5_Click);
+  connect(m_ui->PushButton8, &QPushButton::clicked, this, &Form1::PushButton8_Click);
+  connect(m_ui->PushButton10, &QPushButton::clicked, this, &Form1::PushButton10_Click);
+}
+
+void Form1::PushButton2_Click() {
+  // The viewer highlights the term that produced the row.
+  const int selected = m_results->selectedRow();
+  if (selected >= 0)
+    m_viewer->setHighlight(m_results->row(selected).term, m_results->row(selected).matchCase);
+  OpenSelectedResult(m_services.hosts, m_services.prompts, *m_results);
+}
+
+void Form1::PushButton5_Click() {
+  SaveResults(m_services.prompts, *m_results, [this](int pointer) { setMousePointer(pointer); });
+}
+
+void Form1::PushButton8_Click() {
+  ClearResults(m_services.prompts, *m_results);
+}
+
+void Form1::PushButton10_Click() {
+  QtClipboard clipboard;
+  CopyResults(m_services.prompts, *m_results, clipboard);
+}

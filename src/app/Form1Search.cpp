@@ -1,0 +1,117 @@
+#include <QElapsedTimer>
+#include <QEvent>
+
+#include "app/Form1.h"
+#include "base/Failure.h"
+#include "results/ResultsModel.h"
+#include "search/SearchRun.h"
+#include "ui_Form1.h"
+
+namespace {
+// The progress bar reads %m, %v and %p in its text as numbers; a file name
+// holding one of them keeps it through an invisible joiner after the '%'.
+QString progressFormatOf(const QString& text) {
+  QString format;
+  format.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    format += text[i];
+    if (text[i] == QLatin1Char('%') && i + 1 < text.size() && QStringView(u"mvp").contains(text[i + 1]))
+      format += QChar(0x2060);  // WORD JOINER
+  }
+  return format;
+}
+
+// Paints of the progress bar during a run, at most about one every
+// repaintIntervalMs. Its value and text change with every file, far faster
+// than anyone can read them, and each paint costs more than searching a deck
+// already read. The bar's state is always current; a change that comes
+// within repaintIntervalMs of the last paint is painted with the next change
+// after that, or when the run ends.
+class ProgressPaints : public QObject {
+ public:
+  // About one frame of a 60 Hz screen: more paints show nothing more.
+  static constexpr int repaintIntervalMs = 16;
+
+  explicit ProgressPaints(QWidget* bar) : m_bar(bar) { m_bar->installEventFilter(this); }
+  ~ProgressPaints() override {
+    m_bar->removeEventFilter(this);
+    m_bar->setUpdatesEnabled(true);  // paints the latest state if it was held back
+  }
+  // Called before each change of the bar.
+  void beforeChange() {
+    const bool recent = m_lastPaint.isValid() && m_lastPaint.elapsed() < repaintIntervalMs;
+    if (!m_bar->updatesEnabled()) {
+      if (!recent) {
+        m_bar->setUpdatesEnabled(true);  // schedules a paint
+        m_paintPending = true;
+      }
+      return;
+    }
+    if (m_paintPending) return;  // the paint to come shows this change too
+    if (recent) {
+      m_bar->setUpdatesEnabled(false);
+      return;
+    }
+    m_paintPending = true;
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      m_lastPaint.start();
+      m_paintPending = false;
+    }
+    return false;
+  }
+
+ private:
+  QWidget* m_bar;
+  QElapsedTimer m_lastPaint;
+  bool m_paintPending = false;
+};
+
+// The window as the search run reads and changes it.
+class Form1SearchWindow : public SearchRunWindow {
+ public:
+  explicit Form1SearchWindow(Form1& form) : m_form(form), m_ui(form.ui()), m_paints(m_ui.ProgressBar1) {}
+
+  QString caption() override { return m_ui.PushButton7->text(); }
+  void setCaption(const QString& caption) override { m_ui.PushButton7->setText(caption); }
+  void setMousePointer(int pointer) override { m_form.setMousePointer(pointer); }
+  void setProgressValue(int value) override {
+    m_paints.beforeChange();
+    m_ui.ProgressBar1->setValue(value);
+  }
+  void setProgressText(const QString& text) override {
+    m_paints.beforeChange();
+    m_ui.ProgressBar1->setFormat(progressFormatOf(text));
+  }
+  int fileCount() override { return m_form.presentationList().count(); }
+  QString file(int i) override {
+    const PresentationListModel& files = m_form.presentationList();
+    if (i < 1 || i > files.count()) throw Failure(QStringLiteral("Index out of bounds"));
+    return files.text(i - 1);
+  }
+  bool searchForThis() override { return m_ui.Option3->isChecked(); }
+  bool searchForMultiple() override { return m_ui.Option4->isChecked(); }
+  QString searchText() override { return m_ui.Text1->text(); }
+  QStringList terms() override {
+    QStringList items;
+    for (int k = 0; k < m_ui.Combo1->count(); ++k) items << m_ui.Combo1->itemText(k);
+    return items;
+  }
+  bool matchCase() override { return m_ui.Option1->isChecked(); }
+
+ private:
+  Form1& m_form;
+  Ui::Form1& m_ui;
+  ProgressPaints m_paints;
+};
+}  // namespace
+
+void Form1::setUpSearch() {
+  connect(m_ui->PushButton7, &QPushButton::clicked, this, &Form1::PushButton7_Click);
+}
+
+void Form1::PushButton7_Click() {
+  Form1SearchWindow window(*this);
+  SearchRun(window, m_services.hosts, m_services.prompts, *m_results, StopRequested).click();
+}

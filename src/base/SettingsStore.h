@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class QSettings;
+
+// The per-user settings: text values under the organisation "Quillmark" and
+// the application "Deckscour". Every value is written when it changes.
+class SettingsStore {
+ public:
+  // The user's own store (native format).
+  SettingsStore();
+  // A store kept in one file, for tests and for a portable set-up.
+  explicit SettingsStore(const QString& iniFile);
+  ~SettingsStore();
+
+  // The stored text, or the key's default from the table when absent.
+  QString read(const QString& key) const;
+  // The stored text, or the given default when absent.
+  QString read(const QString& key, const QString& defaultValue) const;
+  bool contains(const QString& key) const;
+  // Throws Failure when the store cannot be written.
+  void write(const QString& key, const QString& value);
+
+  static QString boolText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
+  // "True"/"False" (any letter case) or a number (zero is false); anything else throws Failure.
+  static bool toBool(const QString& text);
+
+ private:
+  std::unique_ptr<QSettings> m_settings;
+};
+
+// The keys the program stores, with the default each reads as when absent.
+namespace SettingsKey {
+inline constexpr const char* Text1 = "Text1";
+inline constexpr const char* FindSets = "FindSets";
+inline constexpr const char* Option1 = "Option1";
+inline constexpr const char* Option2 = "Option2";
+inline constexpr const char* Option3 = "Option3";
+inline constexpr const char* Option4 = "Option4";
+inline constexpr const char* Snapshot = "Snapshot";
+inline constexpr const char* Extension = "Extension";
+inline constexpr const char* LastFolder = "LastFolder";
+inline constexpr const char* ScrambleKey = "ScrambleKey";
+
+struct Entry {
+  const char* key;
+  const char* defaultValue;
+};
+// One table of every key and its default.
+inline constexpr Entry table[] = {
+    {Text1, ""},    {FindSets, ""}, {Option1, "0"},     {Option2, "1"},   {Option3, "1"},
+    {Option4, "0"}, {Snapshot, ""}, {Extension, "ppt"}, {LastFolder, ""}, {ScrambleKey, "marigold"},
+};
+QString defaultOf(const QString& key);
+}  // namespace SettingsKey

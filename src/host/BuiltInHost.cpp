@@ -1,0 +1,135 @@
+#include "host/BuiltInHost.h"
+
+#include "base/Failure.h"
+#include "host/PresentationReader.h"
+#include "host/TextFind.h"
+
+namespace {
+// The name the host answers with, as the running-host check expects it.
+const QString hostName = QStringLiteral("Microsoft PowerPoint");
+
+bool sameShapes(const Deck& a, const Deck& b) {
+  if (a.slides.size() != b.slides.size()) return false;
+  for (size_t i = 0; i < a.slides.size(); ++i) {
+    const auto &x = a.slides[i].shapes, &y = b.slides[i].shapes;
+    if (x.size() != y.size()) return false;
+    for (size_t j = 0; j < x.size(); ++j)
+      if (x[j].hasTextFrame != y[j].hasTextFrame || x[j].text != y[j].text) return false;
+  }
+  return true;
+}
+
+// Searching reads the texts only; boxes are read when a slide is shown.
+Deck readSearchDeck(const QString& path) {
+  return readPresentationFile(path, ReadDetail::TextOnly);
+}
+}  // namespace
+
+BuiltInHost::BuiltInHost(SlideShower* shower, std::shared_ptr<DeckCache> cache)
+    : m_shower(shower), m_cache(std::move(cache)) {}
+
+void BuiltInHost::attach() {}
+QString BuiltInHost::name() {
+  return hostName;
+}
+void BuiltInHost::setVisible(bool) {}
+
+void BuiltInHost::open(const QString& fileName) {
+  m_deck = m_cache ? m_cache->open(fileName) : std::make_shared<const Deck>(readSearchDeck(fileName));
+  m_shownDeck.reset();
+  m_path = fileName;
+}
+
+const Deck& BuiltInHost::activeDeck() const {
+  if (!m_deck)
+    throw Failure(QStringLiteral(
+        "ActivePresentation (unknown member) : Invalid request.  There is no active presentation."));
+  return *m_deck;
+}
+
+int BuiltInHost::slideCount() {
+  return static_cast<int>(activeDeck().slides.size());
+}
+
+int BuiltInHost::shapeCount(int slide) {
+  const Deck& deck = activeDeck();
+  if (slide < 1 || slide > static_cast<int>(deck.slides.size()))
+    throw Failure(QStringLiteral("Slides.Item : Integer out of range."));
+  return static_cast<int>(deck.slides[slide - 1].shapes.size());
+}
+
+const Shape& BuiltInHost::shapeAt(int slide, int shape) const {
+  const Deck& deck = activeDeck();
+  if (slide < 1 || slide > static_cast<int>(deck.slides.size()))
+    throw Failure(QStringLiteral("Slides.Item : Integer out of range."));
+  const auto& shapes = deck.slides[slide - 1].shapes;
+  if (shape < 1 || shape > static_cast<int>(shapes.size()))
+    throw Failure(QStringLiteral("Shapes.Item : Integer out of range."));
+  return shapes[shape - 1];
+}
+
+bool BuiltInHost::hasTextFrame(int slide, int shape) {
+  return shapeAt(slide, shape).hasTextFrame;
+}
+
+const Shape& BuiltInHost::textShapeAt(int slide, int shape) const {
+  const Shape& s = shapeAt(slide, shape);
+  if (!s.hasTextFrame)
+    throw Failure(QStringLiteral("TextFrame (unknown member) : This shape does not have a text frame."));
+  return s;
+}
+
+std::optional<QString> BuiltInHost::textRange(int slide, int shape) {
+  return textShapeAt(slide, shape).text;
+}
+
+std::optional<PresentationHost::FoundRange> BuiltInHost::find(int slide, int shape, const QString& findWhat,
+                                                              bool matchCase, int after) {
+  // Find belongs to the text range, which a shape without a text frame does not have.
+  return findInText(textShapeAt(slide, shape).text, findWhat, matchCase, after);
+}
+
+void BuiltInHost::selectSlide(int n) {
+  const Deck& deck = activeDeck();
+  if (n < 1 || n > static_cast<int>(deck.slides.size()))
+    throw Failure(QStringLiteral("Slides.Item : Integer out of range."));
+  if (!m_shower) return;
+  if (!deck.boxesRead && !m_shownDeck) {
+    // Searching read the texts only; showing needs where the shapes sit.
+    try {
+      auto full = std::make_shared<const Deck>(readPresentationFile(m_path, ReadDetail::WithBoxes));
+      // Only the file as it was searched: one changed since is shown as it was read.
+      if (sameShapes(*full, deck)) m_shownDeck = std::move(full);
+    } catch (const std::exception&) {
+      // Gone or changed since it was searched: shown from what was read.
+    }
+  }
+  m_shower->show(m_path, m_shownDeck ? *m_shownDeck : deck, n);
+}
+
+void BuiltInHost::quit() {
+  if (m_shower && m_shower->isShowing()) m_shower->close();
+  m_deck.reset();
+  m_shownDeck.reset();
+}
+
+BuiltInHostFactory::BuiltInHostFactory(SlideShower* shower)
+    : m_shower(shower), m_cache(std::make_shared<DeckCache>(&readSearchDeck)) {}
+
+std::unique_ptr<PresentationHost> BuiltInHostFactory::create() {
+  return std::make_unique<BuiltInHost>(m_shower, m_cache);
+}
+
+void BuiltInHostFactory::expectFiles(const QStringList& paths) {
+  try {
+    m_cache->readAhead(paths);
+  } catch (const std::exception&) {
+    // Reading ahead is only a head start: without it each file is read when opened.
+  }
+}
+
+std::unique_ptr<PresentationHost> BuiltInHostFactory::attachRunning() {
+  if (!m_shower || !m_shower->isShowing())
+    throw Failure(QStringLiteral("ActiveX component can't create object"));
+  return std::make_unique<BuiltInHost>(m_shower, m_cache);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "host/Deck.h"
+#include "host/DeckCache.h"
+#include "host/PresentationHost.h"
+#include "host/SlideShower.h"
+
+// The host that reads presentation files itself. Hosts of one factory share
+// its cache of parsed decks.
+class BuiltInHost : public PresentationHost {
+ public:
+  // Without a cache every open reads the file.
+  explicit BuiltInHost(SlideShower* shower, std::shared_ptr<DeckCache> cache = nullptr);
+
+  void attach() override;
+  QString name() override;
+  void setVisible(bool visible) override;
+  void open(const QString& fileName) override;
+  int slideCount() override;
+  int shapeCount(int slide) override;
+  bool hasTextFrame(int slide, int shape) override;
+  std::optional<QString> textRange(int slide, int shape) override;
+  std::optional<FoundRange> find(int slide, int shape, const QString& findWhat, bool matchCase,
+                                 int after) override;
+  void selectSlide(int n) override;
+  void quit() override;
+
+ private:
+  const Shape& shapeAt(int slide, int shape) const;
+  const Shape& textShapeAt(int slide, int shape) const;  // throws when it has no text frame
+  const Deck& activeDeck() const;
+
+  SlideShower* m_shower;
+  std::shared_ptr<DeckCache> m_cache;
+  QString m_path;
+  std::shared_ptr<const Deck> m_deck;
+  std::shared_ptr<const Deck> m_shownDeck;  // m_deck read again with boxes, once a slide is shown
+};
+
+// Makes built-in hosts that share one cache of parsed decks, so a second
+// search over the same files reads only those that changed, and reads the
+// files a search run is about to open ahead on worker threads.
+class BuiltInHostFactory : public HostFactory {
+ public:
+  explicit BuiltInHostFactory(SlideShower* shower = nullptr);
+  void setShower(SlideShower* shower) { m_shower = shower; }
+  std::unique_ptr<PresentationHost> create() override;
+  std::unique_ptr<PresentationHost> attachRunning() override;
+  int filesAhead() const override { return DeckCache::maxAhead; }
+  void expectFiles(const QStringList& paths) override;
+
+  DeckCache& cache() { return *m_cache; }
+
+ private:
+  SlideShower* m_shower;
+  std::shared_ptr<DeckCache> m_cache;
+};

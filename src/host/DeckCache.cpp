@@ -1,0 +1,215 @@
+#include "host/DeckCache.h"
+
+#include <sys/stat.h>
+#include <time.h>
+
+#include <QFile>
+#include <QThread>
+#include <algorithm>
+
+DeckCache::DeckCache(Reader reader, int threads) : DeckCache(std::move(reader), threads, Limits()) {}
+
+DeckCache::DeckCache(Reader reader, int threads, Limits limits)
+    : m_reader(std::move(reader)), m_limits(limits) {
+  if (threads <= 0) threads = QThread::idealThreadCount();
+  m_threadCount = std::clamp(threads, 1, maxAhead);
+}
+
+DeckCache::~DeckCache() {
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_closing = true;
+  }
+  m_queued.notify_all();
+  for (std::thread& t : m_workers) t.join();
+}
+
+bool DeckCache::stampOf(const QString& path, Stamp& stamp) {
+  struct stat st {};
+  if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    return false;
+  stamp.size = st.st_size;
+  stamp.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  stamp.changed = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  stamp.inode = static_cast<qint64>(st.st_ino);
+  stamp.device = static_cast<qint64>(st.st_dev);
+  return true;
+}
+
+qint64 DeckCache::nowNanoseconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);  // the clock file times are set from
+  return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+qint64 DeckCache::costOf(const Deck& deck) {
+  // A QString's header and allocation overhead, roughly.
+  constexpr qint64 stringOverhead = 32;
+  qint64 cost = sizeof(Deck) + qint64(deck.slides.capacity()) * qint64(sizeof(Slide));
+  for (const Slide& slide : deck.slides) {
+    cost += qint64(slide.shapes.capacity()) * qint64(sizeof(Shape));
+    for (const Shape& shape : slide.shapes)
+      if (!shape.text.isEmpty()) cost += stringOverhead + shape.text.size() * qint64(sizeof(QChar));
+  }
+  return cost;
+}
+
+void DeckCache::removeLocked(QHash<QString, Entry>::iterator it) {
+  m_bytes -= it->cost;
+  m_uses.erase(it->use);
+  m_entries.erase(it);
+}
+
+std::shared_ptr<const Deck> DeckCache::cachedLocked(const QString& path, const Stamp& stamp) {
+  const auto it = m_entries.find(path);
+  if (it == m_entries.end()) return nullptr;
+  if (!(it->stamp == stamp)) {
+    removeLocked(it);  // the file changed since: the old deck is of no more use
+    return nullptr;
+  }
+  it->pass = m_pass;
+  m_uses.splice(m_uses.end(), m_uses, it->use);
+  return it->deck;
+}
+
+bool DeckCache::holdsLocked(const QString& path, const Stamp& stamp) const {
+  const auto it = m_entries.find(path);
+  return it != m_entries.end() && it->stamp == stamp;
+}
+
+void DeckCache::storeLocked(const QString& path, const Stamp& stamp, qint64 readStart,
+                            std::shared_ptr<const Deck> deck) {
+  if (auto it = m_entries.find(path); it != m_entries.end()) removeLocked(it);
+  // A deck that may change unseen is not kept at all.
+  if (std::max(stamp.modified, stamp.changed) + m_limits.racyNanoseconds >= readStart) return;
+  const qint64 cost = costOf(*deck);
+  if (cost > m_limits.bytes) return;  // larger than the whole cache: read again when needed
+  // Room is made from the decks least recently used, none of them used in this pass.
+  while (!m_uses.empty() && (m_entries.size() + 1 > m_limits.decks || m_bytes + cost > m_limits.bytes)) {
+    const auto victim = m_entries.find(m_uses.front());
+    if (victim->pass == m_pass) return;  // all held decks are in use: this one is not kept
+    removeLocked(victim);
+  }
+  m_uses.push_back(path);
+  m_entries.insert(path, Entry{stamp, std::move(deck), cost, m_pass, std::prev(m_uses.end())});
+  m_bytes += cost;
+}
+
+std::shared_ptr<const Deck> DeckCache::open(const QString& path) {
+  Stamp stamp;
+  const qint64 readStart = nowNanoseconds();
+  // What cannot be looked at is not cached: the reader says what is wrong with it.
+  if (!stampOf(path, stamp)) return std::make_shared<const Deck>(m_reader(path));
+  {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (true) {
+      if (auto deck = cachedLocked(path, stamp)) return deck;
+      const auto it = m_pending.find(path);
+      if (it == m_pending.end()) break;
+      if (it->state == Pending::State::Queued) {
+        // Not started yet: read it here rather than wait for a worker.
+        m_pending.erase(it);
+        m_queue.removeAll(path);
+        break;
+      }
+      if (it->state == Pending::State::Reading) {
+        m_finished.wait(lock);  // the worker hands over the deck or its failure
+        continue;
+      }
+      const Pending done = *it;
+      m_pending.erase(it);
+      // Read ahead from another version of the file: read this one here.
+      if (!(done.stamp == stamp)) break;
+      if (done.state == Pending::State::Failed) std::rethrow_exception(done.failure);
+      storeLocked(path, stamp, done.readStart, done.deck);
+      return done.deck;
+    }
+  }
+  auto deck = std::make_shared<const Deck>(m_reader(path));
+  std::lock_guard<std::mutex> lock(m_mutex);
+  storeLocked(path, stamp, readStart, deck);
+  return deck;
+}
+
+void DeckCache::readAhead(const QStringList& paths) {
+  QStringList wanted;
+  for (const QString& p : paths) {
+    if (wanted.size() >= maxAhead) break;
+    if (!wanted.contains(p)) wanted << p;
+  }
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (paths.isEmpty()) ++m_pass;
+  for (auto it = m_pending.begin(); it != m_pending.end();) {
+    if (it->state != Pending::State::Reading && !wanted.contains(it.key()))
+      it = m_pending.erase(it);
+    else
+      ++it;
+  }
+  m_queue.clear();
+  for (const QString& path : wanted) {
+    // A file held already is not read ahead: open() looks at it again and
+    // reads it then if it has changed. (No look at the file system here, so
+    // that a repeated search costs nothing per announced file.)
+    if (m_entries.contains(path)) continue;
+    const auto pending = m_pending.find(path);
+    if (pending == m_pending.end())
+      m_pending.insert(path, Pending{});
+    else if (pending->state != Pending::State::Queued)
+      continue;
+    m_queue << path;
+  }
+  if (m_queue.isEmpty()) return;
+  // Started with the first files to read ahead: hosts that only open files never need them.
+  while (static_cast<int>(m_workers.size()) < m_threadCount) m_workers.emplace_back([this] { workerLoop(); });
+  m_queued.notify_all();
+}
+
+void DeckCache::workerLoop() {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  while (!m_closing) {
+    if (m_queue.isEmpty()) {
+      m_queued.wait(lock);
+      continue;
+    }
+    const QString path = m_queue.takeFirst();
+    Stamp stamp;
+    lock.unlock();
+    const qint64 readStart = nowNanoseconds();
+    const bool found = stampOf(path, stamp);
+    lock.lock();
+    auto it = m_pending.find(path);
+    if (it == m_pending.end() || it->state != Pending::State::Queued) continue;  // taken over meanwhile
+    if (!found || holdsLocked(path, stamp)) {
+      m_pending.erase(it);
+      continue;
+    }
+    it->state = Pending::State::Reading;
+    it->stamp = stamp;
+    it->readStart = readStart;
+    lock.unlock();
+    std::shared_ptr<const Deck> deck;
+    std::exception_ptr failure;
+    try {
+      deck = std::make_shared<const Deck>(m_reader(path));
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    lock.lock();
+    // Entries being read are removed by nobody else; open() takes the result.
+    it = m_pending.find(path);
+    it->state = deck ? Pending::State::Read : Pending::State::Failed;
+    it->deck = std::move(deck);
+    it->failure = failure;
+    m_finished.notify_all();
+  }
+}
+
+int DeckCache::deckCount() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return static_cast<int>(m_entries.size());
+}
+
+qint64 DeckCache::byteCount() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_bytes;
+}

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "host/Deck.h"
+
+// Parsed decks kept between searches, and decks read ahead on worker threads
+// while the caller is busy with the one before.
+//
+// A deck is served from the cache only while its file has the size,
+// modification time (and inode and change time) it was read with; a changed
+// file is read again, and so is a file read moments after it was written.
+// Reading ahead never changes what open() reports: a file that failed to read
+// ahead throws the very same exception from open(), and a file that changed
+// since it was read ahead is read again.
+//
+// The bounds are kept by dropping the decks least recently used, but never
+// one used in the current pass (a pass ends with an empty readAhead()): when
+// all held decks were used in this pass, a new deck is not kept. So a list
+// longer than the cache keeps its first decks from one search to the next,
+// instead of each deck pushing out the one needed next.
+class DeckCache {
+ public:
+  // Decks kept at most. A list of thousands of decks searched again and
+  // again stays cached; far more would make the cache itself a cost.
+  static constexpr int maxDecks = 10000;
+  // Bytes of kept text (with per-shape overhead) at most: a few thousand
+  // ordinary decks, a modest share of a desktop's memory.
+  static constexpr qint64 maxBytes = qint64(256) << 20;
+  // Files read ahead at most: enough to keep every worker busy while the
+  // caller walks the current deck, few enough that a stopped run wastes little.
+  static constexpr int maxAhead = 4;
+  // A file changed this shortly before it was read may change again without
+  // its time stamp showing it (time stamps advance in ticks, two seconds on
+  // FAT): its deck is not served again, the file is read anew.
+  static constexpr qint64 racyNanoseconds = qint64(3) * 1000000000;
+
+  using Reader = std::function<Deck(const QString& path)>;
+  // The bounds above; tests pass smaller ones.
+  struct Limits {
+    int decks = maxDecks;
+    qint64 bytes = maxBytes;
+    qint64 racyNanoseconds = DeckCache::racyNanoseconds;
+  };
+
+  // `reader` reads one file (it is called on worker threads too); `threads`
+  // readers at most run at once, 0 for one per processor.
+  explicit DeckCache(Reader reader, int threads = 0);
+  DeckCache(Reader reader, int threads, Limits limits);
+  ~DeckCache();
+  DeckCache(const DeckCache&) = delete;
+  DeckCache& operator=(const DeckCache&) = delete;
+
+  // The deck of a file: cached, read ahead, or read now. Throws whatever the
+  // reader throws for it.
+  std::shared_ptr<const Deck> open(const QString& path);
+
+  // The files about to be opened, the next first. Those not cached are read
+  // on the worker threads (the first maxAhead of them); reads queued earlier
+  // for files no longer in the list are dropped. An empty list ends a pass.
+  void readAhead(const QStringList& paths);
+
+  // What is held now (for tests and benchmarks).
+  int deckCount() const;
+  qint64 byteCount() const;
+
+  // The estimated memory a deck holds.
+  static qint64 costOf(const Deck& deck);
+
+ private:
+  // What identifies one version of a file.
+  struct Stamp {
+    qint64 size = 0, modified = 0, changed = 0, inode = 0, device = 0;
+    bool operator==(const Stamp&) const = default;
+  };
+  struct Entry {
+    Stamp stamp;
+    std::shared_ptr<const Deck> deck;
+    qint64 cost = 0;
+    qint64 pass = 0;                   // the pass it was last used in
+    std::list<QString>::iterator use;  // place in m_uses
+  };
+  // A file read ahead: queued, being read, read (the deck waits for open()),
+  // or failed.
+  struct Pending {
+    Stamp stamp;
+    enum class State { Queued, Reading, Read, Failed } state = State::Queued;
+    qint64 readStart = 0;
+    std::shared_ptr<const Deck> deck;
+    std::exception_ptr failure;
+  };
+
+  static bool stampOf(const QString& path, Stamp& stamp);
+  static qint64 nowNanoseconds();
+  void workerLoop();
+  // With the lock held.
+  std::shared_ptr<const Deck> cachedLocked(const QString& path, const Stamp& stamp);
+  bool holdsLocked(const QString& path, const Stamp& stamp) const;
+  // Keeps a deck when the bounds allow; `readStart`: the time the file was
+  // looked at before it was read.
+  void storeLocked(const QString& path, const Stamp& stamp, qint64 readStart,
+                   std::shared_ptr<const Deck> deck);
+  void removeLocked(QHash<QString, Entry>::iterator it);
+
+  Reader m_reader;
+  Limits m_limits;
+  mutable std::mutex m_mutex;
+  std::condition_variable m_queued;    // workers wait for work
+  std::condition_variable m_finished;  // open() waits for a read ahead
+  QHash<QString, Entry> m_entries;
+  std::list<QString> m_uses;  // least recently used first
+  qint64 m_bytes = 0;
+  qint64 m_pass = 0;
+  QHash<QString, Pending> m_pending;
+  QStringList m_queue;  // files to read ahead, next first
+  bool m_closing = false;
+  int m_threadCount = 1;
+  std::vector<std::thread> m_workers;
+};

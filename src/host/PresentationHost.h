@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+// The presentation application as the searches and "open at slide" drive it.
+// Slides and shapes are numbered from 1. Every failing operation throws
+// Failure with a description.
+class PresentationHost {
+ public:
+  struct FoundRange {
+    int start = 0;   // 1-based position in UTF-16 code units of the shape text
+    int length = 0;  // in UTF-16 code units
+  };
+
+  virtual ~PresentationHost() = default;
+
+  // Binds to the running application (the one just created, or one already open).
+  virtual void attach() = 0;
+  // The application's name ("default value").
+  virtual QString name() = 0;
+  virtual void setVisible(bool visible) = 0;
+  // Opens the file; it becomes the active presentation.
+  virtual void open(const QString& fileName) = 0;
+  virtual int slideCount() = 0;
+  virtual int shapeCount(int slide) = 0;
+  virtual bool hasTextFrame(int slide, int shape) = 0;
+  // The shape's whole text, or none when it has no text range.
+  virtual std::optional<QString> textRange(int slide, int shape) = 0;
+  // The first occurrence of findWhat starting after position `after` (0: from
+  // the first character) in the shape's text, or none.
+  virtual std::optional<FoundRange> find(int slide, int shape, const QString& findWhat, bool matchCase,
+                                         int after) = 0;
+  // Shows slide n of the active presentation.
+  virtual void selectSlide(int n) = 0;
+  // Ends the application, closing the presentation unsaved.
+  virtual void quit() = 0;
+};
+
+// Creates host instances; the one place that knows which host is in use.
+class HostFactory {
+ public:
+  virtual ~HostFactory() = default;
+  // A new instance; throws Failure when the host cannot be created.
+  virtual std::unique_ptr<PresentationHost> create() = 0;
+  // The running instance; throws Failure when none is running.
+  virtual std::unique_ptr<PresentationHost> attachRunning() = 0;
+
+  // How many of the files about to be opened expectFiles() is worth being
+  // told about; 0 (the default): none.
+  virtual int filesAhead() const { return 0; }
+  // The files about to be opened by hosts of this factory, the next first. A
+  // host that reads files itself may read them ahead; nothing the hosts
+  // report changes. Never throws.
+  virtual void expectFiles(const QStringList& paths) { (void)paths; }
+};
+
+// The attach step of the host procedures: binds to the instance just created,
+// or, when none could be created, to the one already running (throws Failure
+// when there is none).
+std::unique_ptr<PresentationHost> attachToHost(HostFactory& hosts, std::unique_ptr<PresentationHost> created);

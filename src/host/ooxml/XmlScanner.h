@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A pull parser for the XML parts of a package, built for one fast pass: it
+// hands out start tags, end tags and text as views into the buffer, resolves
+// namespace prefixes only when asked, never expands anything but the five
+// predefined entities and character references, and refuses document type
+// declarations. Transitional and Strict namespaces map to the same Ns value.
+// Malformed XML throws Failure naming the part and the line.
+class XmlScanner {
+ public:
+  // Deeper element nesting is refused. Real parts, even with groups nested
+  // dozens deep, stay far below; the common XML parsers stop at 256 by default.
+  static constexpr int maxDepth = 512;
+
+  enum class Ns : std::uint8_t {
+    None,  // no namespace
+    Other,
+    Presentation,         // p:
+    Drawing,              // a:
+    Relationships,        // r: (relationship ids in attributes)
+    MarkupCompatibility,  // mc:
+    PowerPoint2010,       // p14:
+  };
+  enum class Token { Start, End, Text, Eof };
+
+  // `xml` must outlive the scanner; `partName` names the part in errors.
+  XmlScanner(QByteArrayView xml, const QString& partName);
+
+  Token next();
+
+  // The current element, after Start or End.
+  std::string_view localName() const { return m_local; }
+  Ns ns() const;
+  bool is(Ns ns, std::string_view local) const { return m_local == local && this->ns() == ns; }
+  // Open elements including the current one after Start; after End the
+  // element is already closed.
+  int depth() const { return static_cast<int>(m_open.size()); }
+  // A raw (undecoded) attribute value of the current start tag.
+  std::optional<std::string_view> attribute(std::string_view local, Ns ns = Ns::None) const;
+  // The decoded value of an attribute.
+  std::optional<std::string> attributeText(std::string_view local, Ns ns = Ns::None) const;
+
+  // Moves to the next child element of the element open at `parentDepth`
+  // (skipping text and whatever is left of the previous child); false once
+  // that element has ended.
+  bool nextChild(int parentDepth);
+  // Appends the decoded character data directly inside the current element
+  // (after Start) to `out` as UTF-8, and moves past its end.
+  void readText(std::string& out);
+
+  // Throws Failure: the part is not well-formed at the current position.
+  [[noreturn]] void fail(const QString& what) const;
+
+  // What a namespace URI stands for.
+  static Ns namespaceOfUri(std::string_view uri);
+  // Appends character data with its references decoded and line ends
+  // normalised, as readText does; false when it is malformed.
+  static bool decode(std::string_view raw, std::string& out);
+
+ private:
+  struct Binding {
+    std::string_view prefix;
+    Ns ns;
+    int depth;
+  };
+  struct Attribute {
+    std::string_view prefix;  // empty when none
+    std::string_view local;
+    std::string_view value;
+  };
+  struct Resolved {
+    std::string_view prefix;
+    Ns ns = Ns::None;
+    std::uint64_t generation = ~std::uint64_t(0);  // of the bindings it was looked up in
+  };
+
+  void startTag();
+  void endTag();
+  Ns resolve(std::string_view prefix, bool isElement) const;
+  void appendDecoded(std::string_view raw, std::string& out) const;
+
+  const char* m_begin;
+  const char* m_p;
+  const char* m_end;
+  QString m_partName;
+  std::vector<std::string_view> m_open;  // qualified names of the open elements
+  std::vector<Binding> m_bindings;
+  std::vector<Attribute> m_attributes;
+  std::string_view m_name;    // qualified name of the current element
+  std::string_view m_prefix;  // its prefix, empty when none
+  std::string_view m_local;   // its local name
+  std::string_view m_text;    // raw text of the current Text token
+  bool m_textIsCdata = false;
+  bool m_pendingEnd = false;  // the current start tag closed itself
+  bool m_rootDone = false;
+  mutable std::optional<Ns> m_ns;
+  std::uint64_t m_bindingsChanged = 0;  // counts every binding added or removed
+  mutable std::array<Resolved, 4> m_resolved{};
+  mutable size_t m_nextResolved = 0;
+};

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "host/TextFind.h"
+#include "search/DeckSearch.h"
+
+namespace {
+
+// Every occurrence in one text as (start, length), the way a search walks a shape.
+std::vector<std::pair<int, int>> occurrences(const QString& text, const QString& term, bool matchCase) {
+  Deck deck;
+  deck.slides.push_back({{Shape{true, text, false, {}}}, {}});
+  std::vector<std::pair<int, int>> out;
+  searchDeck(deck, {term}, matchCase, [&](const DeckOccurrence& o) { out.emplace_back(o.start, o.length); });
+  return out;
+}
+
+struct FindCase {
+  const char* name;
+  QString text;
+  QString term;
+  bool matchCase;
+  std::vector<std::pair<int, int>> expected;
+};
+
+class FindRules : public ::testing::TestWithParam<FindCase> {};
+
+TEST_P(FindRules, FindsEveryOccurrenceForwardWithoutOverlap) {
+  const FindCase& c = GetParam();
+  EXPECT_EQ(occurrences(c.text, c.term, c.matchCase), c.expected);
+}
+
+using P = std::vector<std::pair<int, int>>;
+INSTANTIATE_TEST_SUITE_P(
+    Table, FindRules,
+    ::testing::Values(
+        FindCase{"ThreeTimes", "go go go", "go", false, P{{1, 2}, {4, 2}, {7, 2}}},
+        FindCase{"AbabGivesTwo", "abab", "ab", false, P{{1, 2}, {3, 2}}},
+        FindCase{"AaaGivesOne", "aaa", "aa", false, P{{1, 2}}},
+        FindCase{"EndsOnTheLastCharacter", "xyab", "ab", false, P{{3, 2}}},
+        FindCase{"WholeText", "ab", "ab", false, P{{1, 2}}},
+        FindCase{"IgnoreCase", "Alpha ALPHA alpha", "alpha", false, P{{1, 5}, {7, 5}, {13, 5}}},
+        FindCase{"MatchCase", "Alpha ALPHA alpha", "ALPHA", true, P{{7, 5}}},
+        FindCase{"UmlautIgnoreCase", QStringLiteral("ÄPFEL äpfel"), QStringLiteral("äpfel"), false,
+                 P{{1, 5}, {7, 5}}},
+        FindCase{"UmlautMatchCase", QStringLiteral("ÄPFEL äpfel"), QStringLiteral("Äpfel"), true, P{}},
+        FindCase{"SigmaInAllItsForms", QStringLiteral("ΣΊΣΥΦΟΣ"), QStringLiteral("σίσυφος"), false,
+                 P{{1, 7}}},
+        FindCase{"BlanksInTheTermCount", "a a  a", " a", false, P{{2, 2}, {5, 2}}},
+        FindCase{"TrailingBlank", "ab ab", "ab ", false, P{{1, 3}}},
+        FindCase{"EmptyTermFindsNothing", "abc", "", false, P{}},
+        FindCase{"LongerThanText", "ab", "abc", false, P{}},
+        FindCase{"PositionsCountUtf16Units", QStringLiteral("😀x😀"), QStringLiteral("😀"), false,
+                 P{{1, 2}, {4, 2}}},
+        // Letters outside ASCII whose folding is an ASCII letter.
+        FindCase{"KelvinSignIsK", QStringLiteral("ok \u212A"), "K", false, P{{2, 1}, {4, 1}}},
+        FindCase{"KelvinSignInTheTerm", "OK ok", QStringLiteral("o\u212A"), false, P{{1, 2}, {4, 2}}},
+        FindCase{"LongSIsS", QStringLiteral("\u017Fs S"), "ss", false, P{{1, 2}}},
+        FindCase{"AsciiAfterOtherText", QStringLiteral("\u00C4 ab AB"), "Ab", false, P{{3, 2}, {6, 2}}},
+        FindCase{"MatchCaseOutsideAscii", QStringLiteral("\u00E4\u00C4\u00E4"), QStringLiteral("\u00C4"),
+                 true, P{{2, 1}}},
+        FindCase{"LongTextAcrossBlocks", QString(13, u'x') + "NeedLe" + QString(9, u'x') + "needle", "needle",
+                 false, P{{14, 6}, {29, 6}}},
+        // Candidates are found by their first and last units: a text with both but another middle.
+        FindCase{"FirstAndLastWithAnotherMiddle", QString(10, u'x') + "tXt tat TAT", "tat", false,
+                 P{{15, 3}, {19, 3}}},
+        FindCase{"EndsOnTheLastUnitOfABlock", "abcdefghij", "hij", true, P{{8, 3}}},
+        FindCase{"LongTextMatchCase", QString(13, u'x') + "NeedLe" + QString(9, u'x') + "needle", "needle",
+                 true, P{{29, 6}}},
+        FindCase{"LongTextWithOneLetterOutsideAscii",
+                 QString(20, u'x') + QStringLiteral("\u212A") + QString(20, u'x') + "k", "K", false,
+                 P{{21, 1}, {42, 1}}},
+        FindCase{"LineBreaksAreCharacters",
+                 "a\rb\x0B"
+                 "c",
+                 "b\x0B"
+                 "c",
+                 false, P{{3, 3}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FindInText, StartsAfterThePositionGiven) {
+  const QString text = QStringLiteral("ab ab ab");
+  EXPECT_EQ(findInText(text, "ab", false, 0)->start, 1);
+  EXPECT_EQ(findInText(text, "ab", false, 1)->start, 4);  // position 1 itself is not searched
+  EXPECT_EQ(findInText(text, "ab", false, 3)->start, 4);
+  EXPECT_EQ(findInText(text, "ab", false, 4)->start, 7);
+  EXPECT_FALSE(findInText(text, "ab", false, 7));
+  EXPECT_FALSE(findInText(text, "ab", false, 8));
+  EXPECT_FALSE(findInText(text, "ab", false, 100));
+  EXPECT_FALSE(findInText(QString(), "ab", false, 0));
+}
+
+TEST(DeckSearch, RowsComeBySlideShapeTermOccurrence) {
+  Deck deck;
+  deck.slides.resize(2);
+  deck.slides[0].shapes = {Shape{true, "beta alpha beta", false, {}}, Shape{false, "alpha", false, {}},
+                           Shape{true, "", false, {}}, Shape{true, "alpha", false, {}}};
+  deck.slides[1].shapes = {Shape{true, "ALPHA", false, {}}};
+  std::vector<std::tuple<int, int, QString, int>> rows;
+  const qint64 count = searchDeck(deck, {"alpha", "beta", "alpha"}, false, [&](const DeckOccurrence& o) {
+    rows.emplace_back(o.slide, o.shape, *o.text, o.start);
+  });
+  const std::vector<std::tuple<int, int, QString, int>> expected{{1, 1, "beta alpha beta", 6},
+                                                                 {1, 1, "beta alpha beta", 1},
+                                                                 {1, 1, "beta alpha beta", 12},
+                                                                 {1, 1, "beta alpha beta", 6},
+                                                                 {1, 4, "alpha", 1},
+                                                                 {1, 4, "alpha", 1},
+                                                                 {2, 1, "ALPHA", 1},
+                                                                 {2, 1, "ALPHA", 1}};
+  EXPECT_EQ(rows, expected);
+  EXPECT_EQ(count, 8);
+  EXPECT_EQ(searchDeck(deck, {}, false, [](const DeckOccurrence&) {}), 0);
+  EXPECT_EQ(searchDeck(Deck{}, {"alpha"}, false, [](const DeckOccurrence&) {}), 0);
+}
+
+}  // namespace

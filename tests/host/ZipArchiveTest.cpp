@@ -1,0 +1,85 @@
+// The zip layer reads plain packages itself and hands anything else to the
+// zip library: both ways give the same parts and the same failures.
+#include <gtest/gtest.h>
+
+#include <QtEndian>
+
+#include "base/Failure.h"
+#include "host/zip/ZipArchive.h"
+#include "writer/PresentationWriter.h"
+
+namespace {
+
+using W = PresentationWriter;
+
+QString failureOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const Failure& failure) {
+    return failure.description();
+  }
+  return QStringLiteral("(no failure)");
+}
+
+// The same package with an archive comment, which only the library path reads.
+QByteArray withComment(QByteArray zip) {
+  const QByteArray comment("written by a test");
+  qToLittleEndian<quint16>(quint16(comment.size()), zip.data() + zip.size() - 2);
+  return zip + comment;
+}
+
+qsizetype centralRecordOf(const QByteArray& zip, const QByteArray& name) {
+  for (qsizetype at = zip.indexOf("PK\x01\x02"); at >= 0; at = zip.indexOf("PK\x01\x02", at + 4))
+    if (zip.mid(at + 46, qFromLittleEndian<quint16>(zip.constData() + at + 28)) == name) return at;
+  return -1;
+}
+
+TEST(ZipArchive, PlainPackagesAndOthersReadTheSame) {
+  W::Description d;
+  d.slides.push_back(
+      {{W::Item::textBox(QStringLiteral("one")), W::Item::picture()}, QStringLiteral("notes")});
+  d.slides.push_back({{W::Item::textBox(QStringLiteral("two"))}, {}});
+  for (const bool stored : {false, true}) {
+    d.storeUncompressed = stored;
+    const QByteArray plain = W::write(d);
+    const QByteArray other = withComment(plain);
+    ZipArchive a(plain), b(other);
+    for (const char* name :
+         {"[Content_Types].xml", "_rels/.rels", "ppt/presentation.xml", "PPT/Slides/Slide2.XML",
+          "ppt/slides/slide1.xml", "ppt/notesSlides/notesSlide1.xml"}) {
+      const QByteArray part = a.read(name);
+      EXPECT_EQ(part, b.read(name)) << name;
+      EXPECT_FALSE(part.isEmpty()) << name;
+    }
+    EXPECT_EQ(a.bytesRead(), b.bytesRead());
+    EXPECT_EQ(failureOf([&] { a.read("ppt/none.xml"); }), failureOf([&] { b.read("ppt/none.xml"); }));
+  }
+}
+
+TEST(ZipArchive, DamagedEntriesFailTheSameBothWays) {
+  W::Description d;
+  d.slides.push_back({{W::Item::textBox(QStringLiteral("one"))}, {}});
+  const QByteArray good = W::write(d);
+  const qsizetype central = centralRecordOf(good, "ppt/slides/slide1.xml");
+  ASSERT_GE(central, 0);
+  const quint32 local = qFromLittleEndian<quint32>(good.constData() + central + 42);
+
+  QByteArray badSignature = good;  // the local header's signature is not looked at
+  badSignature[local] = 'X';
+  QByteArray pastTheEnd = good;
+  qToLittleEndian<quint32>(quint32(good.size() + 100), pastTheEnd.data() + central + 42);
+  QByteArray overlong = good;  // compressed data said to run past the end of the file
+  qToLittleEndian<quint32>(quint32(good.size() - local - 20), overlong.data() + central + 20);
+
+  for (const auto& [bytes, expected] :
+       std::vector<std::pair<QByteArray, const char*>>{{badSignature, "(no failure)"},
+                                                       {pastTheEnd, "cannot be found in the zip data"},
+                                                       {overlong, "is truncated"}}) {
+    const QByteArray other = withComment(bytes);
+    const QString plainFailure = failureOf([&] { ZipArchive(bytes).read("ppt/slides/slide1.xml"); });
+    EXPECT_TRUE(plainFailure.contains(QLatin1String(expected))) << plainFailure.toStdString();
+    EXPECT_EQ(plainFailure, failureOf([&] { ZipArchive(other).read("ppt/slides/slide1.xml"); })) << expected;
+  }
+}
+
+}  // namespace
