@@ -1,5 +1,6 @@
 #include "BenchProcess.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +24,9 @@ ProcessRun runProcess(const QStringList& args) {
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(fds[1], 1);
+    // Error lines (files that cannot be read) are not measured.
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, 2);
     close(fds[0]);
     close(fds[1]);
     execv(argv[0], argv.data());

@@ -1,16 +1,25 @@
-// The speed benchmark: one run over one generated corpus, measuring the raw
-// inflate-and-scan floor, the command line with one and two threads (ignore
-// case and match case) and a warm repeat search in the built-in host, and
-// checking every row count against the corpus manifest.
+// The speed benchmark, in one run:
 //
-// Then it runs deckscour-window-bench: the window against the command line on
-// a corpus of --window-decks decks (0 leaves it out).
+// - a generated corpus: the raw inflate-and-scan floor, the command line
+//   with one and two threads (ignore case and match case) and a warm repeat
+//   search in the built-in host; every row count checked against the corpus
+//   manifest;
+// - real decks (every file of --real-dir, default ../shared/corpus/dev from
+//   the working folder, copied to make about --real-files files): the floor
+//   and the command line again, on the mix of producers, sizes and damage
+//   that a speed-up must earn its place on;
+// - deckscour-window-bench: the window against the command line on a corpus
+//   of --window-decks decks.
 //
 //   build/bin/deckscour-bench [--decks N] [--slides S] [--boxes T] [--seed X] [--dir DIR] [--find PATH]
+//                             [--real-dir DIR] [--real-files N] [--real-term T]
 //                             [--window-decks N] [--runs N]
 //
-// Exit status 1 when a row count or the output of two threads is wrong; the
-// speed targets are reported, not enforced (timings depend on the machine).
+// --decks 0, --real-files 0 and --window-decks 0 each leave their part out.
+// Each corpus's runs take turns, round after round, and each keeps its best.
+// Exit status 1 when a row count is wrong or two thread counts print
+// differently; the speed targets are reported, not enforced (timings depend
+// on the machine).
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,24 +27,16 @@
 #include <QProcess>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 #include "BenchCorpus.h"
 #include "BenchProcess.h"
 #include "RawBaseline.h"
+#include "RealDecks.h"
 #include "WarmSearch.h"
 
 namespace {
-template <typename F>
-double bestOf(int runs, F&& f) {
-  double best = 1e300;
-  for (int i = 0; i < runs; ++i) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    best = std::min(best, t.nsecsElapsed() / 1e9);
-  }
-  return best;
-}
 
 // The corpus in `dir` as the benchmark defines it, generated when missing or different.
 BenchManifest corpusIn(const QString& dir, const BenchCorpusLayout& layout) {
@@ -43,8 +44,8 @@ BenchManifest corpusIn(const QString& dir, const BenchCorpusLayout& layout) {
   if (readBenchManifest(dir, m) && m.layout.decks == layout.decks && m.layout.slides == layout.slides &&
       m.layout.boxes == layout.boxes && m.layout.seed == layout.seed)
     return m;
-  std::printf("generating %d decks x %d slides x %d boxes in %s ...\n", layout.decks, layout.slides, layout.boxes,
-              qPrintable(dir));
+  std::printf("generating %d decks x %d slides x %d boxes in %s ...\n", layout.decks, layout.slides,
+              layout.boxes, qPrintable(dir));
   std::fflush(stdout);
   return writeBenchCorpus(layout, dir);
 }
@@ -52,6 +53,106 @@ BenchManifest corpusIn(const QString& dir, const BenchCorpusLayout& layout) {
 const char* verdict(bool met) {
   return met ? "ok" : "MISSED";
 }
+
+// The best of a contender's rounds.
+struct Timing {
+  double seconds = 1e300;
+  double cpuSeconds = 1e300;
+  long peakKiB = 0;  // the highest seen, for processes
+  qint64 lines = 0;  // output lines, rows or matches
+  quint64 hash = 0;  // of the output; 0 when two rounds differed
+  int exitCode = 0;
+  bool process = false;
+};
+
+// The runs of one corpus, each measured once per round and the rounds taken
+// in turn, so that other work on the machine, which comes and goes, weighs on
+// each alike; each keeps its best round.
+class Contest {
+ public:
+  void add(const QString& label, std::function<Timing()> measure) {
+    m_labels << label;
+    m_measures.push_back(std::move(measure));
+    m_best.emplace_back();
+  }
+  void run(int rounds) {
+    for (int r = 0; r < rounds; ++r)
+      for (size_t i = 0; i < m_measures.size(); ++i) {
+        const Timing t = m_measures[i]();
+        Timing& best = m_best[i];
+        if (r > 0 && t.hash != best.hash) best.hash = 0;
+        if (r == 0) best.hash = t.hash;
+        best.seconds = std::min(best.seconds, t.seconds);
+        best.cpuSeconds = std::min(best.cpuSeconds, t.cpuSeconds);
+        best.peakKiB = std::max(best.peakKiB, t.peakKiB);
+        best.lines = t.lines;
+        best.exitCode = t.exitCode;
+        best.process = t.process;
+      }
+  }
+  const Timing& operator[](const QString& label) const { return m_best[size_t(m_labels.indexOf(label))]; }
+  // One row per run; the first is the floor the others are compared with.
+  void print(qsizetype files, double slideMB) const {
+    std::printf("\n%-36s %10s %10s %12s %8s %9s %8s\n", "run", "seconds", "decks/s", "slide MB/s", "x floor",
+                "peak MiB", "cpu s");
+    const double floorRate = files / m_best[0].seconds;
+    for (size_t i = 0; i < m_best.size(); ++i) {
+      const Timing& t = m_best[i];
+      const QString peak = t.process ? QString::number(t.peakKiB / 1024.0, 'f', 1) : QStringLiteral("-");
+      std::printf("%-36s %10.3f %10.0f %12.1f %8.2f %9s %8.3f\n", qPrintable(m_labels[qsizetype(i)]),
+                  t.seconds, files / t.seconds, slideMB / t.seconds, (files / t.seconds) / floorRate,
+                  qPrintable(peak), t.cpuSeconds);
+    }
+  }
+
+ private:
+  QStringList m_labels;
+  std::vector<std::function<Timing()>> m_measures;
+  std::vector<Timing> m_best;
+};
+
+const QString floorLabel = QStringLiteral("floor (inflate + byte scan)");
+
+// The floor: raw inflate and byte scan of every slide part.
+std::function<Timing()> floorRun(const QStringList& files, const QString& needle, RawBaselineResult& raw) {
+  return [&files, needle, &raw] {
+    QElapsedTimer timer;
+    const double cpu = processCpuSeconds();
+    timer.start();
+    raw = rawInflateAndScan(files, needle.toUtf8());
+    Timing t;
+    t.seconds = timer.nsecsElapsed() / 1e9;
+    t.cpuSeconds = processCpuSeconds() - cpu;
+    t.lines = raw.matches;
+    t.hash = quint64(raw.matches);
+    return t;
+  };
+}
+
+QString findLabel(int jobs, bool matchCase) {
+  return QStringLiteral("deckscour-find -j%1 %2").arg(jobs).arg(matchCase ? "match case" : "ignore case");
+}
+
+// deckscour-find over `dir` with one option set.
+std::function<Timing()> findRun(const QString& find, const QString& dir, const QString& needle, int jobs,
+                                bool matchCase) {
+  QStringList args{find, QStringLiteral("--jobs"), QString::number(jobs)};
+  if (matchCase) args << QStringLiteral("--match-case");
+  args << needle << dir;
+  return [args] {
+    const ProcessRun r = runProcess(args);
+    Timing t;
+    t.seconds = r.seconds;
+    t.cpuSeconds = r.cpuSeconds;
+    t.peakKiB = r.peakKiB;
+    t.lines = r.lines;
+    t.hash = r.outHash;
+    t.exitCode = r.exitCode;
+    t.process = true;
+    return t;
+  };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,6 +161,11 @@ int main(int argc, char** argv) {
   QString dir = QDir::currentPath() + QStringLiteral("/bench-corpus");
   QString find = QCoreApplication::applicationDirPath() + QStringLiteral("/deckscour-find");
   QString windowBench = QCoreApplication::applicationDirPath() + QStringLiteral("/deckscour-window-bench");
+  // Relative to the working folder: scripts/bench runs from the checkout, beside which the corpus lies.
+  QString realDir = QStringLiteral("../shared/corpus/dev");
+  // About as many files as a large archive a user searches; a hundred real files copied forty times.
+  int realFiles = 4000;
+  QString realTerm = QStringLiteral("the");
   int windowDecks = 2000;
   int runs = 3;
   const QStringList a = app.arguments();
@@ -76,6 +182,12 @@ int main(int argc, char** argv) {
       dir = a[i + 1];
     else if (a[i] == "--find")
       find = a[i + 1];
+    else if (a[i] == "--real-dir")
+      realDir = a[i + 1];
+    else if (a[i] == "--real-files")
+      realFiles = a[i + 1].toInt();
+    else if (a[i] == "--real-term")
+      realTerm = a[i + 1];
     else if (a[i] == "--window-decks")
       windowDecks = a[i + 1].toInt();
     else if (a[i] == "--runs")
@@ -86,100 +198,118 @@ int main(int argc, char** argv) {
     }
   }
   dir = QDir(dir).absolutePath();
-
-  const BenchManifest m = corpusIn(dir, layout);
-  QStringList files;
-  for (const QFileInfo& fi : QDir(dir).entryInfoList({QStringLiteral("*.pptx")}, QDir::Files, QDir::Name))
-    files << fi.absoluteFilePath();
-  std::printf("corpus: %lld decks, %.1f MB on disk; expected rows: %lld match case, %lld ignore case\n",
-              static_cast<long long>(files.size()), m.bytes / 1e6, static_cast<long long>(m.rowsMatchCase),
-              static_cast<long long>(m.rowsIgnoreCase));
-  std::printf("(best of %d runs each; other work on the machine makes single timings noisy)\n", runs);
-
+  std::printf(
+      "(best of %d rounds, the runs of a corpus taking turns; other work on the machine makes single "
+      "timings noisy)\n",
+      runs);
   bool allOk = true;
-  RawBaselineResult raw;
-  double floorCpu = 1e300;
-  const double floorSeconds = bestOf(runs, [&] {
-    const double cpu = processCpuSeconds();
-    raw = rawInflateAndScan(files, m.needle.toUtf8());
-    floorCpu = std::min(floorCpu, processCpuSeconds() - cpu);
-  });
-  const double slideMB = raw.slideXmlBytes / 1e6;
-  const double floorRate = files.size() / floorSeconds;
-  std::printf("\n%-34s %10s %10s %12s %8s %9s %8s\n", "run", "seconds", "decks/s", "slide MB/s", "x floor",
-              "peak MiB", "cpu s");
-  std::printf("%-34s %10.3f %10.0f %12.1f %8.2f %9s %8.3f\n", "floor (inflate + byte scan)", floorSeconds,
-              floorRate, slideMB / floorSeconds, 1.0, "-", floorCpu);
 
-  double oneThread = 0, twoThreads = 0, oneThreadCpu = 0;
-  long peakKiB = 0;
-  bool sameBytes = true;
-  for (const bool matchCase : {false, true}) {
-    quint64 oneThreadHash = 0;
-    for (const int jobs : {1, 2}) {
-      QStringList args{find, QStringLiteral("--jobs"), QString::number(jobs)};
-      if (matchCase) args << QStringLiteral("--match-case");
-      args << m.needle << dir;
-      const ProcessRun best = bestRun(args, runs);
+  if (layout.decks > 0) {
+    const BenchManifest m = corpusIn(dir, layout);
+    QStringList files;
+    for (const QFileInfo& fi : QDir(dir).entryInfoList({QStringLiteral("*.pptx")}, QDir::Files, QDir::Name))
+      files << fi.absoluteFilePath();
+    std::printf(
+        "\n== generated decks: %lld decks, %.1f MB on disk; expected rows: %lld match case, %lld ignore "
+        "case\n",
+        static_cast<long long>(files.size()), m.bytes / 1e6, static_cast<long long>(m.rowsMatchCase),
+        static_cast<long long>(m.rowsIgnoreCase));
+    RawBaselineResult raw;
+    Contest contest;
+    contest.add(floorLabel, floorRun(files, m.needle, raw));
+    for (const bool matchCase : {false, true})
+      for (const int jobs : {1, 2})
+        contest.add(findLabel(jobs, matchCase), findRun(find, dir, m.needle, jobs, matchCase));
+    contest.run(runs);
+    const WarmSearchResult warm = warmRepeatSearch(files, m.needle);
+    contest.print(files.size(), raw.slideXmlBytes / 1e6);
+    const double floorRate = files.size() / contest[floorLabel].seconds;
+    std::printf("%-36s %10.3f %10.0f %12s %8.2f\n", "host search, first (cold cache)", warm.firstSeconds,
+                files.size() / warm.firstSeconds, "-", (files.size() / warm.firstSeconds) / floorRate);
+    std::printf("%-36s %10.3f %10.0f %12s %8.2f\n", "host search, repeat (warm cache)", warm.secondSeconds,
+                files.size() / warm.secondSeconds, "-", (files.size() / warm.secondSeconds) / floorRate);
+
+    bool rowsOk = warm.firstRows == m.rowsIgnoreCase && warm.secondRows == m.rowsIgnoreCase;
+    bool sameBytes = true;
+    long peakKiB = 0;
+    for (const bool matchCase : {false, true}) {
       const qint64 expected = matchCase ? m.rowsMatchCase : m.rowsIgnoreCase;
-      const bool ok = best.exitCode == (expected > 0 ? 0 : 1) && best.lines == expected && best.outHash != 0;
-      allOk = allOk && ok;
-      if (jobs == 1) oneThreadHash = best.outHash;
-      if (jobs == 2) sameBytes = sameBytes && best.outHash == oneThreadHash && oneThreadHash != 0;
-      peakKiB = std::max(peakKiB, best.peakKiB);
-      const QString label =
-          QStringLiteral("deckscour-find -j%1 %2").arg(jobs).arg(matchCase ? "match case" : "ignore case");
-      std::printf(
-          "%-34s %10.3f %10.0f %12.1f %8.2f %9.1f %8.3f%s\n", qPrintable(label), best.seconds,
-          files.size() / best.seconds, slideMB / best.seconds, (files.size() / best.seconds) / floorRate,
-          best.peakKiB / 1024.0, best.cpuSeconds,
-          ok ? ""
-             : qPrintable(QStringLiteral("  WRONG: %1 rows, expected %2").arg(best.lines).arg(expected)));
-      if (!matchCase && jobs == 1) {
-        oneThread = best.seconds;
-        oneThreadCpu = best.cpuSeconds;
+      for (const int jobs : {1, 2}) {
+        const Timing& t = contest[findLabel(jobs, matchCase)];
+        const bool ok = t.exitCode == (expected > 0 ? 0 : 1) && t.lines == expected && t.hash != 0;
+        if (!ok)
+          std::printf("%s: WRONG: %lld rows, expected %lld\n", qPrintable(findLabel(jobs, matchCase)),
+                      static_cast<long long>(t.lines), static_cast<long long>(expected));
+        rowsOk = rowsOk && ok;
+        peakKiB = std::max(peakKiB, t.peakKiB);
       }
-      if (!matchCase && jobs == 2) twoThreads = best.seconds;
+      sameBytes = sameBytes && contest[findLabel(1, matchCase)].hash == contest[findLabel(2, matchCase)].hash;
     }
+    const Timing& oneThread = contest[findLabel(1, false)];
+    const double oneShare = contest[floorLabel].seconds / oneThread.seconds;
+    const double twoSpeedup = oneThread.seconds / contest[findLabel(2, false)].seconds;
+    const double warmSpeedup = warm.firstSeconds / warm.secondSeconds;
+    std::printf("\n%-64s %s\n",
+                qPrintable(QStringLiteral("one thread at %1% of the floor (target >= 50%)")
+                               .arg(100.0 * oneShare, 0, 'f', 0)),
+                verdict(oneShare >= 0.5));
+    std::printf("%-64s\n", qPrintable(QStringLiteral("  (in CPU time: %1% of the floor)")
+                                          .arg(100.0 * contest[floorLabel].cpuSeconds / oneThread.cpuSeconds,
+                                               0, 'f', 0)));
+    std::printf(
+        "%-64s %s\n",
+        qPrintable(QStringLiteral("two threads %1x one thread (target >= 1.5x)").arg(twoSpeedup, 0, 'f', 2)),
+        verdict(twoSpeedup >= 1.5));
+    std::printf("%-64s %s\n",
+                qPrintable(QStringLiteral("command line peak memory %1 MiB (target < 64 MiB)")
+                               .arg(peakKiB / 1024.0, 0, 'f', 1)),
+                verdict(peakKiB / 1024.0 < 64));
+    std::printf("%-64s %s\n",
+                qPrintable(QStringLiteral("warm repeat %1x faster than the first (target >= 10x)")
+                               .arg(warmSpeedup, 0, 'f', 1)),
+                verdict(warmSpeedup >= 10));
+    std::printf("%-64s %s\n", "--jobs 2 prints the same bytes as --jobs 1", sameBytes ? "ok" : "DIFFERENT");
+    std::printf("%s\n", rowsOk ? "row counts: all match the manifest" : "row counts: MISMATCH");
+    allOk = allOk && rowsOk && sameBytes;
   }
 
-  const WarmSearchResult warm = warmRepeatSearch(files, m.needle);
-  const bool warmOk = warm.firstRows == m.rowsIgnoreCase && warm.secondRows == m.rowsIgnoreCase;
-  allOk = allOk && warmOk;
-  std::printf("%-34s %10.3f %10.0f %12s %8.2f %9s\n", "host search, first (cold cache)", warm.firstSeconds,
-              files.size() / warm.firstSeconds, "-", (files.size() / warm.firstSeconds) / floorRate, "-");
-  std::printf("%-34s %10.3f %10.0f %12s %8.2f %9s%s\n", "host search, repeat (warm cache)",
-              warm.secondSeconds, files.size() / warm.secondSeconds, "-",
-              (files.size() / warm.secondSeconds) / floorRate, "-", warmOk ? "" : "  WRONG row count");
-
-  const double oneShare = (files.size() / oneThread) / floorRate;
-  const double twoSpeedup = oneThread / twoThreads;
-  const double peakMiB = peakKiB / 1024.0;
-  const double warmSpeedup = warm.firstSeconds / warm.secondSeconds;
-  std::printf(
-      "\n%-62s %s\n",
-      qPrintable(
-          QStringLiteral("one thread at %1% of the floor (target >= 50%)").arg(100.0 * oneShare, 0, 'f', 0)),
-      verdict(oneShare >= 0.5));
-  std::printf("%-62s %s\n",
-              qPrintable(QStringLiteral("  (in CPU time: %1% of the floor)")
-                             .arg(100.0 * floorCpu / oneThreadCpu, 0, 'f', 0)),
-              "");
-  std::printf(
-      "%-62s %s\n",
-      qPrintable(QStringLiteral("two threads %1x one thread (target >= 1.5x)").arg(twoSpeedup, 0, 'f', 2)),
-      verdict(twoSpeedup >= 1.5));
-  std::printf(
-      "%-62s %s\n",
-      qPrintable(QStringLiteral("command line peak memory %1 MiB (target < 64 MiB)").arg(peakMiB, 0, 'f', 1)),
-      verdict(peakMiB < 64));
-  std::printf("%-62s %s\n",
-              qPrintable(QStringLiteral("warm repeat %1x faster than the first (target >= 10x)")
-                             .arg(warmSpeedup, 0, 'f', 1)),
-              verdict(warmSpeedup >= 10));
-  std::printf("%-62s %s\n", "--jobs 2 prints the same bytes as --jobs 1", sameBytes ? "ok" : "DIFFERENT");
-  allOk = allOk && sameBytes;
-  std::printf("%s\n", allOk ? "row counts: all match the manifest" : "row counts or output: MISMATCH");
+  if (realFiles > 0) {
+    const QString source = QDir(realDir).absolutePath();
+    const int count = static_cast<int>(QDir(source).entryList(QDir::Files).size());
+    const int copies = copiesFor(realFiles, count);
+    const QString realCopies = dir + QStringLiteral("-real");
+    const QStringList files = replicateRealDecks(source, copies, realCopies);
+    if (files.isEmpty()) {
+      std::printf("\n== real decks: none in %s, left out\n", qPrintable(source));
+    } else {
+      qint64 bytes = 0;
+      for (const QString& f : files) bytes += QFileInfo(f).size();
+      std::printf(
+          "\n== real decks: %lld files (the %d of %s, each copied %d times), %.1f MB on disk; term \"%s\"\n",
+          static_cast<long long>(files.size()), count, qPrintable(source), copies, bytes / 1e6,
+          qPrintable(realTerm));
+      RawBaselineResult raw;
+      Contest contest;
+      contest.add(floorLabel, floorRun(files, realTerm, raw));
+      for (const int jobs : {1, 2})
+        contest.add(findLabel(jobs, false), findRun(find, realCopies, realTerm, jobs, false));
+      contest.run(runs);
+      contest.print(files.size(), raw.slideXmlBytes / 1e6);
+      const Timing& oneThread = contest[findLabel(1, false)];
+      const double oneShare = contest[floorLabel].seconds / oneThread.seconds;
+      std::printf("\n%-64s %s\n",
+                  qPrintable(QStringLiteral("one thread at %1% of the floor (target >= 80%)")
+                                 .arg(100.0 * oneShare, 0, 'f', 0)),
+                  verdict(oneShare >= 0.8));
+      std::printf(
+          "%-64s\n",
+          qPrintable(QStringLiteral("  (in CPU time: %1% of the floor)")
+                         .arg(100.0 * contest[floorLabel].cpuSeconds / oneThread.cpuSeconds, 0, 'f', 0)));
+      const bool sameBytes = oneThread.hash != 0 && oneThread.hash == contest[findLabel(2, false)].hash;
+      std::printf("%-64s %s\n", "--jobs 2 prints the same bytes as --jobs 1", sameBytes ? "ok" : "DIFFERENT");
+      allOk = allOk && sameBytes;
+    }
+  }
 
   if (windowDecks > 0) {
     // The window on a corpus of its own size, the command line beside it.

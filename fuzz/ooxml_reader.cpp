@@ -4,13 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <string>
 
 #include "base/Failure.h"
 #include "host/PresentationReader.h"
-#include "host/ooxml/LeanShapeTree.h"
 #include "writer/PresentationWriter.h"
 
 namespace {
@@ -51,28 +48,6 @@ void writeSeeds(const QString& folder) {
   save(W::Description{});
 }
 
-// What a read gives, as text: every shape of every slide, or the failure.
-std::string outcome(QByteArrayView bytes, ReadDetail detail) {
-  try {
-    const Deck deck = readPresentationBytes(bytes, detail);
-    std::string out;
-    for (const Slide& slide : deck.slides) {
-      out += "slide\n";
-      for (const Shape& s : slide.shapes) {
-        out += std::to_string(s.hasTextFrame) + " " + s.text.toStdString();
-        // Reading texts only, the lean pass leaves the boxes the full reader may find.
-        if (detail != ReadDetail::TextOnly && s.hasBox)
-          out += " " + std::to_string(s.box.x) + "," + std::to_string(s.box.y) + "," +
-                 std::to_string(s.box.cx) + "," + std::to_string(s.box.cy);
-        out += "\n";
-      }
-    }
-    return out;
-  } catch (const Failure& f) {
-    return "failure: " + f.description().toStdString();
-  }
-}
-
 }  // namespace
 
 // With DECKSCOUR_FUZZ_SEED_DIR set, an empty folder of that name is filled
@@ -84,18 +59,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArrayView bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-  // Each way of reading: the texts alone, with boxes, and deep into groups,
-  // tables and notes. The lean passes must read exactly as the full reader.
+  // Each way of reading: the texts alone, with boxes, and deep into groups, tables and notes.
   for (const ReadDetail detail : {ReadDetail::TextOnly, ReadDetail::WithBoxes, ReadDetail::Deep}) {
-    setLeanPassesEnabled(true);
-    const std::string lean = outcome(bytes, detail);
-    setLeanPassesEnabled(false);
-    const std::string full = outcome(bytes, detail);
-    setLeanPassesEnabled(true);
-    if (lean != full) {
-      std::fprintf(stderr, "The lean passes read otherwise than the full reader:\n%s\n---\n%s\n",
-                   lean.c_str(), full.c_str());
-      std::abort();
+    try {
+      readPresentationBytes(bytes, detail);
+    } catch (const Failure&) {
     }
   }
   return 0;

@@ -7,6 +7,7 @@ deckscour_packages=(
   libgtest-dev libgmock-dev
   xvfb xauth
   help2man file desktop-file-utils appstream
+  locales
 )
 
 deckscour_install_deps() {
@@ -21,4 +22,14 @@ deckscour_install_deps() {
   [ "$(id -u)" -ne 0 ] && sudo="sudo"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# The locale with a comma as decimal sign that the host's tests run under once
+# more (see tests/CMakeLists.txt), generated when missing.
+deckscour_make_comma_locale() {
+  locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8' && return 0
+  echo "Generating the locale de_DE.UTF-8"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo localedef -i de_DE -c -f UTF-8 de_DE.UTF-8
 }

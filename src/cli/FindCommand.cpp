@@ -16,11 +16,11 @@
 namespace {
 
 // The deck of one input, or an error line in `result`.
-std::optional<Deck> readDeck(const QString& path, OrderedWork::Result& result,
+std::optional<Deck> readDeck(FileAccess& files, const QString& path, OrderedWork::Result& result,
                              ReadDetail detail = ReadDetail::TextOnly) {
   QString description;
   try {
-    return readPresentationFile(path, detail);
+    return readPresentationFile(path, detail, files);
   } catch (const std::exception& e) {
     description = describeFailure(e);
   } catch (...) {
@@ -97,9 +97,10 @@ int FindCommand::run(const QStringList& arguments) {
   return status;
 }
 
-OrderedWork::Result FindCommand::searchFile(const FindOptions& options, const QString& path) {
+OrderedWork::Result FindCommand::searchFile(const FindOptions& options, const QString& path) const {
   OrderedWork::Result result;
-  std::optional<Deck> deck = readDeck(path, result, options.deep ? ReadDetail::Deep : ReadDetail::TextOnly);
+  std::optional<Deck> deck =
+      readDeck(m_files, path, result, options.deep ? ReadDetail::Deep : ReadDetail::TextOnly);
   if (!deck) return result;
   // The deck is walked as the window walks a presentation, through a host
   // that has it open already.
@@ -117,9 +118,9 @@ OrderedWork::Result FindCommand::searchFile(const FindOptions& options, const QS
   return result;
 }
 
-OrderedWork::Result FindCommand::dumpFile(const QString& path) {
+OrderedWork::Result FindCommand::dumpFile(const QString& path) const {
   OrderedWork::Result result;
-  const std::optional<Deck> deck = readDeck(path, result);
+  const std::optional<Deck> deck = readDeck(m_files, path, result);
   if (!deck) return result;
   for (size_t i = 0; i < deck->slides.size(); ++i) {
     const auto& shapes = deck->slides[i].shapes;

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <cstdio>
 
+#include "base/FileAccess.h"
 #include "cli/FindOptions.h"
 #include "cli/OrderedWork.h"
 
@@ -21,13 +22,15 @@ class FindCommand {
   static constexpr int foundNothing = 1;
   static constexpr int failed = 2;  // a file could not be read, or the command line is wrong
 
-  FindCommand(std::FILE* out, std::FILE* err) : m_out(out), m_err(err) {}
+  // `files` reads the presentations (the system's unless a test passes its own).
+  FindCommand(std::FILE* out, std::FILE* err, FileAccess& files = systemFiles())
+      : m_out(out), m_err(err), m_files(files) {}
   int run(const QStringList& arguments);
 
   // What one file gives: its lines for the output, or an error line. Safe
   // to call from several threads at once.
-  static OrderedWork::Result searchFile(const FindOptions& options, const QString& path);
-  static OrderedWork::Result dumpFile(const QString& path);
+  OrderedWork::Result searchFile(const FindOptions& options, const QString& path) const;
+  OrderedWork::Result dumpFile(const QString& path) const;
 
  private:
   int process(const FindOptions& options);
@@ -40,6 +43,7 @@ class FindCommand {
 
   std::FILE* m_out;
   std::FILE* m_err;
+  FileAccess& m_files;
   bool m_anyFailed = false;
   qint64 m_found = 0;
 };

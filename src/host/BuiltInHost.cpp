@@ -20,13 +20,13 @@ bool sameShapes(const Deck& a, const Deck& b) {
 }
 
 // Searching reads the texts only; boxes are read when a slide is shown.
-Deck readSearchDeck(const QString& path) {
-  return readPresentationFile(path, ReadDetail::TextOnly);
+Deck readSearchDeck(const QString& path, FileAccess& files) {
+  return readPresentationFile(path, ReadDetail::TextOnly, files);
 }
 }  // namespace
 
-BuiltInHost::BuiltInHost(SlideShower* shower, DeckSource source)
-    : m_shower(shower), m_source(std::move(source)) {}
+BuiltInHost::BuiltInHost(SlideShower* shower, DeckSource source, FileAccess& files)
+    : m_shower(shower), m_source(std::move(source)), m_files(files) {}
 
 void BuiltInHost::attach() {}
 QString BuiltInHost::name() {
@@ -35,7 +35,7 @@ QString BuiltInHost::name() {
 void BuiltInHost::setVisible(bool) {}
 
 void BuiltInHost::open(const QString& fileName) {
-  m_deck = m_source ? m_source(fileName) : std::make_shared<const Deck>(readSearchDeck(fileName));
+  m_deck = m_source ? m_source(fileName) : std::make_shared<const Deck>(readSearchDeck(fileName, m_files));
   m_shownDeck.reset();
   m_path = fileName;
 }
@@ -107,7 +107,7 @@ void BuiltInHost::selectSlide(int n) {
   if (!deck.boxesRead && !m_shownDeck) {
     // Searching read the texts only; showing needs where the shapes sit.
     try {
-      auto full = std::make_shared<const Deck>(readPresentationFile(m_path, ReadDetail::WithBoxes));
+      auto full = std::make_shared<const Deck>(readPresentationFile(m_path, ReadDetail::WithBoxes, m_files));
       // Only the file as it was searched: one changed since is shown as it was read.
       if (sameShapes(*full, deck)) m_shownDeck = std::move(full);
     } catch (const std::exception&) {
@@ -123,15 +123,17 @@ void BuiltInHost::quit() {
   m_shownDeck.reset();
 }
 
-BuiltInHostFactory::BuiltInHostFactory(SlideShower* shower)
-    : m_shower(shower), m_cache(std::make_shared<DeckCache>(&readSearchDeck)) {}
+BuiltInHostFactory::BuiltInHostFactory(SlideShower* shower, FileAccess& files)
+    : m_shower(shower), m_files(files), m_cache(std::make_shared<DeckCache>([&files](const QString& path) {
+        return readSearchDeck(path, files);
+      })) {}
 
 BuiltInHost::DeckSource BuiltInHostFactory::cacheSource() const {
   return [cache = m_cache](const QString& path) { return cache->open(path); };
 }
 
 std::unique_ptr<PresentationHost> BuiltInHostFactory::create() {
-  return std::make_unique<BuiltInHost>(m_shower, cacheSource());
+  return std::make_unique<BuiltInHost>(m_shower, cacheSource(), m_files);
 }
 
 void BuiltInHostFactory::expectFiles(const QStringList& paths) {
@@ -145,7 +147,7 @@ void BuiltInHostFactory::expectFiles(const QStringList& paths) {
 std::unique_ptr<PresentationHost> BuiltInHostFactory::attachRunning() {
   if (!m_shower || !m_shower->isShowing())
     throw Failure(QStringLiteral("ActiveX component can't create object"));
-  return std::make_unique<BuiltInHost>(m_shower, cacheSource());
+  return std::make_unique<BuiltInHost>(m_shower, cacheSource(), m_files);
 }
 
 std::unique_ptr<PresentationHost> ReadDeckHostFactory::create() {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "base/FileAccess.h"
 #include "host/Deck.h"
 #include "host/DeckCache.h"
 #include "host/PresentationHost.h"
@@ -15,8 +16,10 @@ class BuiltInHost : public PresentationHost {
  public:
   // Where an open presentation comes from: a deck cache, or a deck read before.
   using DeckSource = std::function<std::shared_ptr<const Deck>(const QString& path)>;
-  // Without a source every open reads the file (its texts only).
-  explicit BuiltInHost(SlideShower* shower, DeckSource source = nullptr);
+  // Without a source every open reads the file (its texts only). `files`
+  // (the system's unless a test passes its own) reads the files, and must
+  // outlive the host.
+  explicit BuiltInHost(SlideShower* shower, DeckSource source = nullptr, FileAccess& files = systemFiles());
 
   void attach() override;
   QString name() override;
@@ -39,6 +42,7 @@ class BuiltInHost : public PresentationHost {
 
   SlideShower* m_shower;
   DeckSource m_source;
+  FileAccess& m_files;
   QString m_path;
   std::shared_ptr<const Deck> m_deck;
   std::shared_ptr<const Deck> m_shownDeck;  // m_deck read again with boxes, once a slide is shown
@@ -49,7 +53,8 @@ class BuiltInHost : public PresentationHost {
 // files a search run is about to open ahead on worker threads.
 class BuiltInHostFactory : public HostFactory {
  public:
-  explicit BuiltInHostFactory(SlideShower* shower = nullptr);
+  // `files` reads the files (the system's unless a test passes its own), and must outlive the factory.
+  explicit BuiltInHostFactory(SlideShower* shower = nullptr, FileAccess& files = systemFiles());
   void setShower(SlideShower* shower) { m_shower = shower; }
   std::unique_ptr<PresentationHost> create() override;
   std::unique_ptr<PresentationHost> attachRunning() override;
@@ -62,6 +67,7 @@ class BuiltInHostFactory : public HostFactory {
   BuiltInHost::DeckSource cacheSource() const;
 
   SlideShower* m_shower;
+  FileAccess& m_files;
   std::shared_ptr<DeckCache> m_cache;
 };
 

@@ -1,9 +1,7 @@
 #include "host/DeckCache.h"
 
-#include <sys/stat.h>
 #include <time.h>
 
-#include <QFile>
 #include <QThread>
 #include <algorithm>
 
@@ -22,18 +20,6 @@ DeckCache::~DeckCache() {
   }
   m_queued.notify_all();
   for (std::thread& t : m_workers) t.join();
-}
-
-bool DeckCache::stampOf(const QString& path, Stamp& stamp) {
-  struct stat st {};
-  if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-    return false;
-  stamp.size = st.st_size;
-  stamp.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  stamp.changed = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-  stamp.inode = static_cast<qint64>(st.st_ino);
-  stamp.device = static_cast<qint64>(st.st_dev);
-  return true;
 }
 
 qint64 DeckCache::nowNanoseconds() {
@@ -60,7 +46,7 @@ void DeckCache::removeLocked(QHash<QString, Entry>::iterator it) {
   m_entries.erase(it);
 }
 
-std::shared_ptr<const Deck> DeckCache::cachedLocked(const QString& path, const Stamp& stamp) {
+std::shared_ptr<const Deck> DeckCache::cachedLocked(const QString& path, const FileStamp& stamp) {
   const auto it = m_entries.find(path);
   if (it == m_entries.end()) return nullptr;
   if (!(it->stamp == stamp)) {
@@ -72,12 +58,12 @@ std::shared_ptr<const Deck> DeckCache::cachedLocked(const QString& path, const S
   return it->deck;
 }
 
-bool DeckCache::holdsLocked(const QString& path, const Stamp& stamp) const {
+bool DeckCache::holdsLocked(const QString& path, const FileStamp& stamp) const {
   const auto it = m_entries.find(path);
   return it != m_entries.end() && it->stamp == stamp;
 }
 
-void DeckCache::storeLocked(const QString& path, const Stamp& stamp, qint64 readStart,
+void DeckCache::storeLocked(const QString& path, const FileStamp& stamp, qint64 readStart,
                             std::shared_ptr<const Deck> deck) {
   if (auto it = m_entries.find(path); it != m_entries.end()) removeLocked(it);
   // A deck that may change unseen is not kept at all.
@@ -96,10 +82,11 @@ void DeckCache::storeLocked(const QString& path, const Stamp& stamp, qint64 read
 }
 
 std::shared_ptr<const Deck> DeckCache::open(const QString& path) {
-  Stamp stamp;
   const qint64 readStart = nowNanoseconds();
+  const std::optional<FileStamp> found = regularFileStamp(path);
   // What cannot be looked at is not cached: the reader says what is wrong with it.
-  if (!stampOf(path, stamp)) return std::make_shared<const Deck>(m_reader(path));
+  if (!found) return std::make_shared<const Deck>(m_reader(path));
+  const FileStamp& stamp = *found;
   {
     std::unique_lock<std::mutex> lock(m_mutex);
     while (true) {
@@ -172,19 +159,18 @@ void DeckCache::workerLoop() {
       continue;
     }
     const QString path = m_queue.takeFirst();
-    Stamp stamp;
     lock.unlock();
     const qint64 readStart = nowNanoseconds();
-    const bool found = stampOf(path, stamp);
+    const std::optional<FileStamp> stamp = regularFileStamp(path);
     lock.lock();
     auto it = m_pending.find(path);
     if (it == m_pending.end() || it->state != Pending::State::Queued) continue;  // taken over meanwhile
-    if (!found || holdsLocked(path, stamp)) {
+    if (!stamp || holdsLocked(path, *stamp)) {
       m_pending.erase(it);
       continue;
     }
     it->state = Pending::State::Reading;
-    it->stamp = stamp;
+    it->stamp = *stamp;
     it->readStart = readStart;
     lock.unlock();
     std::shared_ptr<const Deck> deck;

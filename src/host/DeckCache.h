@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/FileAccess.h"
 #include "host/Deck.h"
 
 // Parsed decks kept between searches, and decks read ahead on worker threads
@@ -78,13 +79,8 @@ class DeckCache {
   static qint64 costOf(const Deck& deck);
 
  private:
-  // What identifies one version of a file.
-  struct Stamp {
-    qint64 size = 0, modified = 0, changed = 0, inode = 0, device = 0;
-    bool operator==(const Stamp&) const = default;
-  };
   struct Entry {
-    Stamp stamp;
+    FileStamp stamp;
     std::shared_ptr<const Deck> deck;
     qint64 cost = 0;
     qint64 pass = 0;                   // the pass it was last used in
@@ -93,22 +89,21 @@ class DeckCache {
   // A file read ahead: queued, being read, read (the deck waits for open()),
   // or failed.
   struct Pending {
-    Stamp stamp;
+    FileStamp stamp;
     enum class State { Queued, Reading, Read, Failed } state = State::Queued;
     qint64 readStart = 0;
     std::shared_ptr<const Deck> deck;
     std::exception_ptr failure;
   };
 
-  static bool stampOf(const QString& path, Stamp& stamp);
   static qint64 nowNanoseconds();
   void workerLoop();
   // With the lock held.
-  std::shared_ptr<const Deck> cachedLocked(const QString& path, const Stamp& stamp);
-  bool holdsLocked(const QString& path, const Stamp& stamp) const;
+  std::shared_ptr<const Deck> cachedLocked(const QString& path, const FileStamp& stamp);
+  bool holdsLocked(const QString& path, const FileStamp& stamp) const;
   // Keeps a deck when the bounds allow; `readStart`: the time the file was
   // looked at before it was read.
-  void storeLocked(const QString& path, const Stamp& stamp, qint64 readStart,
+  void storeLocked(const QString& path, const FileStamp& stamp, qint64 readStart,
                    std::shared_ptr<const Deck> deck);
   void removeLocked(QHash<QString, Entry>::iterator it);
 

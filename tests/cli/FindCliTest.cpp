@@ -335,4 +335,27 @@ TEST(FindCliCorpus, OutputIsStable) {
   }
 }
 
+// A file reads the same whatever the same thread read before it: with one
+// thread, every file of the corpus prints what it prints alone. (The .pptx
+// family and .odp, whose fields keep the text last shown; a .ppt date field
+// without a saved date shows the time of reading.)
+TEST(FindCliCorpus, EachFilePrintsWhatItPrintsAlone) {
+  const QString corpus = corpusDir();
+  if (!QDir(corpus + QStringLiteral("/dev")).exists())
+    GTEST_SKIP() << "no corpus at " << corpus.toStdString();
+  QStringList files;
+  for (const char* folder : {"/dev", "/odp"}) {
+    const QDir dir(corpus + QLatin1String(folder));
+    for (const QString& name : dir.entryList(QDir::Files, QDir::Name))
+      if (!name.endsWith(QLatin1String(".ppt")) && !name.endsWith(QLatin1String(".md")))
+        files << dir.filePath(name);
+  }
+  std::string alone;
+  for (const QString& file : files) alone += runFind({QStringLiteral("--dump"), file}).out;
+  const Outcome together =
+      runFind(QStringList{QStringLiteral("--jobs"), QStringLiteral("1"), QStringLiteral("--dump")} + files);
+  EXPECT_FALSE(alone.empty());
+  EXPECT_EQ(together.out, alone);
+}
+
 }  // namespace

@@ -117,20 +117,33 @@ TEST(BinaryPresentationReader, ProtectedOldAndForeignFilesGiveClearErrors) {
   QByteArray pp95CurrentUser(15, '\0');
   qToLittleEndian<quint32>(11, pp95CurrentUser.data());
 
-  const std::vector<std::pair<QByteArray, QString>> cases{
-      {buildBinaryPresentation(d, encrypted), "password-protected"},
-      {wrapBinaryPresentation(tokenEncrypted), "password-protected"},
-      {buildCompoundFile(
+  struct Case {
+    const char* name;
+    const char* why;
+    QByteArray bytes;
+    const char* expected;  // a part of the failure's description
+  };
+  const Case cases[] = {
+      {"EncryptedEdit", "the newest edit names an encryption session", buildBinaryPresentation(d, encrypted),
+       "password-protected"},
+      {"EncryptedCurrentUser", "the Current User record carries the token of an encrypted document",
+       wrapBinaryPresentation(tokenEncrypted), "password-protected"},
+      {"EncryptedPackage", "a password-protected .pptx: a compound file holding the encrypted package",
+       buildCompoundFile(
            {{"EncryptionInfo", QByteArray(200, '\1')}, {"EncryptedPackage", QByteArray(5000, '\2')}}),
        "password-protected"},
-      {buildCompoundFile({{"Current User", pp95CurrentUser}, {"PowerPoint Document", QByteArray(600, '\0')}}),
+      {"PowerPoint95CurrentUser", "the shorter Current User record PowerPoint 95 wrote",
+       buildCompoundFile({{"Current User", pp95CurrentUser}, {"PowerPoint Document", QByteArray(600, '\0')}}),
        "PowerPoint 95"},
-      {buildCompoundFile({{"PP40", QByteArray(100, '\0')}}), "PowerPoint 95"},
-      {buildCompoundFile({{"WordDocument", QByteArray(5000, 'w')}}), "holds no presentation"},
-      {QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\xFF'), "damaged"},
+      {"PowerPoint4Storage", "the PP40 storage of PowerPoint 4",
+       buildCompoundFile({{"PP40", QByteArray(100, '\0')}}), "PowerPoint 95"},
+      {"WordDocument", "a compound file another program wrote",
+       buildCompoundFile({{"WordDocument", QByteArray(5000, 'w')}}), "holds no presentation"},
+      {"SignatureThenNoise", "a compound-file signature, then bytes of 0xFF",
+       QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(600, '\xFF'), "damaged"},
   };
-  for (const auto& [bytes, expected] : cases)
-    EXPECT_THAT(failureOf(bytes).toStdString(), HasSubstr(expected.toStdString()));
+  for (const Case& c : cases)
+    EXPECT_THAT(failureOf(c.bytes).toStdString(), HasSubstr(c.expected)) << c.name << ": " << c.why;
 }
 
 // Damaged copies of a valid file: every outcome is a deck or a Failure, and the

@@ -114,20 +114,32 @@ TEST(OdfPresentationReader, BadPackagesGiveClearErrors) {
       "manifest:full-path=\"content.xml\"><manifest:encryption-data/></manifest:file-entry>"
       "</manifest:manifest>";
   const QByteArray odpType = "application/vnd.oasis.opendocument.presentation";
-  const std::vector<std::pair<QByteArray, QString>> cases{
-      {odfPackage(content, "application/vnd.oasis.opendocument.text"), "not a presentation"},
-      {buildZip(
+  struct Case {
+    const char* name;
+    const char* why;
+    QByteArray bytes;
+    const char* expected;  // a part of the failure's description
+  };
+  const Case cases[] = {
+      {"TextDocument", "an OpenDocument text, not a presentation",
+       odfPackage(content, "application/vnd.oasis.opendocument.text"), "not a presentation"},
+      {"Encrypted", "the manifest says the content is encrypted",
+       buildZip(
            {{"mimetype", odpType}, {"META-INF/manifest.xml", manifest}, {"content.xml", "\x01\x02garbage"}}),
        "password-protected"},
-      {buildZip({{"mimetype", odpType}, {"styles.xml", "<x/>"}}), "damaged"},
-      {odfPackage("<office:document-content><office:body><draw:page>"), "damaged"},
-      {odfPackage(
+      {"NoContent", "a package without content.xml",
+       buildZip({{"mimetype", odpType}, {"styles.xml", "<x/>"}}), "damaged"},
+      {"ContentCutShort", "content.xml ends inside its elements",
+       odfPackage("<office:document-content><office:body><draw:page>"), "damaged"},
+      {"TextBody", "a presentation's type with a text document's body",
+       odfPackage(
            "<office:document-content><office:body><office:text/></office:body></office:document-content>"),
        "not a presentation"},
-      {buildZip({{"mimetype", odpType}}).left(60), "damaged"},
+      {"PackageCutShort", "the package cut after 60 bytes, its zip directory gone",
+       buildZip({{"mimetype", odpType}}).left(60), "truncated"},
   };
-  for (const auto& [bytes, expected] : cases)
-    EXPECT_THAT(failureOf(bytes).toStdString(), HasSubstr(expected.toStdString()));
+  for (const Case& c : cases)
+    EXPECT_THAT(failureOf(c.bytes).toStdString(), HasSubstr(c.expected)) << c.name << ": " << c.why;
   // A template reads like a presentation.
   EXPECT_EQ(readPresentationBytes(odfPackage(odfContentDocument("<draw:page/><draw:page/>"),
                                              "application/vnd.oasis.opendocument.presentation-template"))

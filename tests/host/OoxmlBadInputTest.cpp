@@ -119,6 +119,7 @@ QString failureOf(const std::function<void()>& f) {
 
 struct BadInput {
   const char* name;
+  const char* why;  // what it stands for
   std::function<QByteArray()> bytes;
   const char* description;  // a part of the expected description
 };
@@ -128,7 +129,8 @@ class OoxmlBadInput : public ::testing::TestWithParam<BadInput> {};
 TEST_P(OoxmlBadInput, GivesAClearFailure) {
   const QByteArray bytes = GetParam().bytes();
   const QString description = failureOf([&] { readPresentationBytes(bytes); });
-  EXPECT_TRUE(description.contains(QString::fromUtf8(GetParam().description))) << description.toStdString();
+  EXPECT_TRUE(description.contains(QString::fromUtf8(GetParam().description)))
+      << GetParam().why << ": " << description.toStdString();
 }
 
 const QByteArray relsHead =
@@ -139,24 +141,26 @@ const QByteArray officeDocument =
 INSTANTIATE_TEST_SUITE_P(
     Table, OoxmlBadInput,
     ::testing::Values(
-        BadInput{"NotAPresentation", [] { return QByteArray("just some text, not a presentation"); },
+        BadInput{"NotAPresentation", "a text file named like a deck",
+                 [] { return QByteArray("just some text, not a presentation"); },
                  "The file is not a presentation"},
-        BadInput{"ZipSignatureOnly",
+        BadInput{"ZipSignatureOnly", "a zip's first signature and no archive behind it",
                  [] { return QByteArray("PK\x03\x04", 4) + QByteArray(" and then nothing of a zip"); },
                  "not a zip package, or it is truncated"},
-        BadInput{"Truncated", [] { return W::write(plainDeck()).left(W::write(plainDeck()).size() / 2); },
+        BadInput{"Truncated", "a deck cut in half, as an interrupted copy leaves it",
+                 [] { return W::write(plainDeck()).left(W::write(plainDeck()).size() / 2); },
                  "not a zip package, or it is truncated"},
-        BadInput{"ZipWithoutPresentation",
+        BadInput{"ZipWithoutPresentation", "a zip archive of something else",
                  [] {
                    return zipOf({{"readme.txt", "hello"}});
                  },
                  "not a presentation (it has no package relationships)"},
-        BadInput{"ZipWithoutMainDocument",
+        BadInput{"ZipWithoutMainDocument", "package relationships that name no main document",
                  [] {
                    return zipOf({{"_rels/.rels", relsHead + "</Relationships>"}});
                  },
                  "names no main document"},
-        BadInput{"WordDocument",
+        BadInput{"WordDocument", "a word-processing document renamed .pptx",
                  [] {
                    return zipOf(
                        {{"_rels/.rels", relsHead + "<Relationship Id=\"rId1\" " + officeDocument +
@@ -166,18 +170,19 @@ INSTANTIATE_TEST_SUITE_P(
                          "main\"/>"}});
                  },
                  "word-processing document, not a presentation"},
-        BadInput{"MissingPresentationPart",
+        BadInput{"MissingPresentationPart", "the main document part is not in the package",
                  [] { return withPart(QStringLiteral("ppt/presentation.xml"), std::nullopt); },
                  "main document part is missing"},
-        BadInput{"MissingSlidePart",
+        BadInput{"MissingSlidePart", "a slide the slide list names is not in the package",
                  [] { return withPart(QStringLiteral("ppt/slides/slide2.xml"), std::nullopt); },
                  "the part of slide 2 is missing"},
-        BadInput{"MissingPresentationRelationships",
+        BadInput{"MissingPresentationRelationships", "the slide list's relationships are not in the package",
                  [] { return withPart(QStringLiteral("ppt/_rels/presentation.xml.rels"), std::nullopt); },
                  "slide 1 of the slide list has no relationship"},
-        BadInput{"SlideNotWellFormed", [] { return slideWith("<p:sp><p:txBody></p:sp>"); },
+        BadInput{"SlideNotWellFormed", "an end tag that does not match its start tag",
+                 [] { return slideWith("<p:sp><p:txBody></p:sp>"); },
                  "ppt/slides/slide1.xml is not well-formed XML (line 1: the end tag </p:sp>"},
-        BadInput{"SlideCutShort",
+        BadInput{"SlideCutShort", "a slide part that ends inside its elements",
                  [] {
                    return withPart(
                        QStringLiteral("ppt/slides/slide1.xml"),
@@ -185,31 +190,32 @@ INSTANTIATE_TEST_SUITE_P(
                        "<p:cSld><p:spTree><p:sp>");
                  },
                  "the part ends inside an element"},
-        BadInput{"DeeplyNested",
+        BadInput{"DeeplyNested", "100,000 nested elements, against the stack",
                  [] { return slideWith("<p:sp>" + QByteArray("<a:x>").repeated(100000) + "</p:sp>"); },
                  "elements nested more than 512 deep"},
-        BadInput{"EntityExpansion",
+        BadInput{"EntityExpansion", "a document type declaration, the start of an entity bomb",
                  [] {
                    return withPart(
                        QStringLiteral("ppt/slides/slide1.xml"),
                        "<!DOCTYPE lol [<!ENTITY lol \"lol\"><!ENTITY lol2 \"&lol;&lol;\">]><p:sld/>");
                  },
                  "document type declaration"},
-        BadInput{"UnknownEntity",
+        BadInput{"UnknownEntity", "an HTML entity XML does not define",
                  [] {
                    return slideWith(
                        "<p:sp><p:txBody><a:p><a:r><a:t>&nbsp;</a:t></a:r></a:p></p:txBody></p:sp>");
                  },
                  "unknown entity &nbsp;"},
-        BadInput{"UndeclaredPrefix", [] { return slideWith("<q:sp/>"); }, "the prefix q is not declared"},
-        BadInput{"ZipBombEntry",
+        BadInput{"UndeclaredPrefix", "an element whose prefix no namespace declaration binds",
+                 [] { return slideWith("<q:sp/>"); }, "the prefix q is not declared"},
+        BadInput{"ZipBombEntry", "a slide that says it expands to 4 GB",
                  [] {
                    const QByteArray zip = W::write(plainDeck());
                    return patched<quint32>(zip, offsetsOf(zip, "ppt/slides/slide1.xml").central + 24,
                                            0xFFFFFFF0u);
                  },
                  "expands to more than 128 MB"},
-        BadInput{"CorruptDeflateData",
+        BadInput{"CorruptDeflateData", "compressed data overwritten",
                  [] {
                    QByteArray zip = W::write(plainDeck());
                    const EntryOffsets o = offsetsOf(zip, "ppt/slides/slide1.xml");
@@ -217,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
                    return zip;
                  },
                  "The file is damaged"},
-        BadInput{"ChecksumMismatch",
+        BadInput{"ChecksumMismatch", "a stored slide changed without its checksum",
                  [] {
                    W::Description d = plainDeck();
                    d.storeUncompressed = true;
@@ -226,13 +232,15 @@ INSTANTIATE_TEST_SUITE_P(
                    return zip;
                  },
                  "the checksum of ppt/slides/slide1.xml does not match"},
-        BadInput{"UnsupportedCompression",
+        BadInput{"UnsupportedCompression", "a compression method (bzip2) packages never use",
                  [] {
                    const QByteArray zip = W::write(plainDeck());
                    return patched<quint16>(zip, offsetsOf(zip, "ppt/presentation.xml").central + 10, 12);
                  },
                  "compression method presentations do not use"},
-        BadInput{"EncryptedPackage", encryptedPackage, "The presentation is password-protected"}),
+        BadInput{"EncryptedPackage",
+                 "a password-protected .pptx: a compound file holding the encrypted package",
+                 encryptedPackage, "The presentation is password-protected"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OoxmlBadInput, EmptyAndMissingFiles) {

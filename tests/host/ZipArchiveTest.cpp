@@ -1,10 +1,14 @@
 // The zip layer reads plain packages itself and hands anything else to the
-// zip library: both ways give the same parts and the same failures.
+// zip library, each from bytes in memory or part by part from a file: every
+// way gives the same parts and the same failures.
 #include <gtest/gtest.h>
 
+#include <QTemporaryFile>
 #include <QtEndian>
+#include <memory>
 
 #include "base/Failure.h"
+#include "base/FileAccess.h"
 #include "host/zip/ZipArchive.h"
 #include "writer/PresentationWriter.h"
 
@@ -28,6 +32,22 @@ QByteArray withComment(QByteArray zip) {
   return zip + comment;
 }
 
+// Bytes as a file holds them, read part by part as large files are.
+class OnDisk {
+ public:
+  explicit OnDisk(const QByteArray& bytes) {
+    EXPECT_TRUE(m_file.open());
+    m_file.write(bytes);
+    m_file.flush();
+    m_opened = systemFiles().open(m_file.fileName());
+  }
+  ByteSource source() const { return ByteSource(*m_opened, m_file.size()); }
+
+ private:
+  QTemporaryFile m_file;
+  std::unique_ptr<OpenedFile> m_opened;
+};
+
 qsizetype centralRecordOf(const QByteArray& zip, const QByteArray& name) {
   for (qsizetype at = zip.indexOf("PK\x01\x02"); at >= 0; at = zip.indexOf("PK\x01\x02", at + 4))
     if (zip.mid(at + 46, qFromLittleEndian<quint16>(zip.constData() + at + 28)) == name) return at;
@@ -43,16 +63,19 @@ TEST(ZipArchive, PlainPackagesAndOthersReadTheSame) {
     d.storeUncompressed = stored;
     const QByteArray plain = W::write(d);
     const QByteArray other = withComment(plain);
-    ZipArchive a(plain), b(other);
+    const OnDisk plainFile(plain), otherFile(other);
+    ZipArchive a(plain), b(other), c(plainFile.source()), e(otherFile.source());
     for (const char* name :
          {"[Content_Types].xml", "_rels/.rels", "ppt/presentation.xml", "PPT/Slides/Slide2.XML",
           "ppt/slides/slide1.xml", "ppt/notesSlides/notesSlide1.xml"}) {
       const QByteArray part = a.read(name);
-      EXPECT_EQ(part, b.read(name)) << name;
       EXPECT_FALSE(part.isEmpty()) << name;
+      for (ZipArchive* other : {&b, &c, &e}) EXPECT_EQ(part, other->read(name)) << name;
     }
-    EXPECT_EQ(a.bytesRead(), b.bytesRead());
-    EXPECT_EQ(failureOf([&] { a.read("ppt/none.xml"); }), failureOf([&] { b.read("ppt/none.xml"); }));
+    for (ZipArchive* other : {&b, &c, &e}) {
+      EXPECT_EQ(a.bytesRead(), other->bytesRead());
+      EXPECT_EQ(failureOf([&] { a.read("ppt/none.xml"); }), failureOf([&] { other->read("ppt/none.xml"); }));
+    }
   }
 }
 
@@ -79,6 +102,11 @@ TEST(ZipArchive, DamagedEntriesFailTheSameBothWays) {
     const QString plainFailure = failureOf([&] { ZipArchive(bytes).read("ppt/slides/slide1.xml"); });
     EXPECT_TRUE(plainFailure.contains(QLatin1String(expected))) << plainFailure.toStdString();
     EXPECT_EQ(plainFailure, failureOf([&] { ZipArchive(other).read("ppt/slides/slide1.xml"); })) << expected;
+    const OnDisk plainFile(bytes), otherFile(other);
+    EXPECT_EQ(plainFailure, failureOf([&] { ZipArchive(plainFile.source()).read("ppt/slides/slide1.xml"); }))
+        << expected;
+    EXPECT_EQ(plainFailure, failureOf([&] { ZipArchive(otherFile.source()).read("ppt/slides/slide1.xml"); }))
+        << expected;
   }
 }
 

@@ -1,11 +1,10 @@
 // Reads the text of an OpenDocument presentation (.odp, .otp): a zip package
 // whose content.xml lists the pages (draw:page) with their shapes, and whose
 // styles.xml holds the master pages and their page layouts (the slide size).
-#include <zip.h>
-
 #include <QByteArray>
 #include <QHash>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -16,12 +15,10 @@
 
 #include "base/Failure.h"
 #include "host/PresentationReader.h"
+#include "host/zip/ZipArchive.h"
 
 namespace {
 
-// Uncompressed size of one XML part read into memory. The content of a deck
-// with thousands of slides stays far below this; a zip bomb does not.
-constexpr qint64 maxPartBytes = qint64(256) << 20;
 // Elements descended into below a shape. Real text nests a few levels (lists
 // in lists, spans in links); deeper nesting is hostile and is not followed.
 constexpr int maxXmlDepth = 256;
@@ -35,47 +32,11 @@ constexpr qint64 maxTextUnits = qint64(1) << 26;
   throw Failure(QStringLiteral("The file is damaged and cannot be read"));
 }
 
-// A zip archive opened over bytes in memory.
-class ZipPackage {
- public:
-  explicit ZipPackage(QByteArrayView bytes) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), zip_uint64_t(bytes.size()), 0, &error);
-    if (source) {
-      m_zip = zip_open_from_source(source, ZIP_RDONLY, &error);
-      if (!m_zip) zip_source_free(source);
-    }
-    zip_error_fini(&error);
-    if (!m_zip) damaged();
-  }
-  ~ZipPackage() { zip_discard(m_zip); }
-  ZipPackage(const ZipPackage&) = delete;
-  ZipPackage& operator=(const ZipPackage&) = delete;
-
-  // The whole entry, or none when there is no such entry.
-  std::optional<QByteArray> read(const char* name) const {
-    const zip_int64_t index = zip_name_locate(m_zip, name, 0);
-    if (index < 0) return std::nullopt;
-    std::unique_ptr<zip_file_t, decltype(&zip_fclose)> file(zip_fopen_index(m_zip, zip_uint64_t(index), 0),
-                                                            &zip_fclose);
-    if (!file) damaged();
-    QByteArray out;
-    char buffer[65536];
-    for (;;) {
-      const zip_int64_t n = zip_fread(file.get(), buffer, sizeof buffer);
-      if (n < 0) damaged();
-      if (n == 0) break;
-      if (out.size() + n > maxPartBytes)
-        throw Failure(QStringLiteral("The presentation is too large to read"));
-      out.append(buffer, qsizetype(n));
-    }
-    return out;
-  }
-
- private:
-  zip_t* m_zip = nullptr;
-};
+// The whole entry, or none when the package has no such entry.
+std::optional<QByteArray> partOf(ZipArchive& package, std::string_view name) {
+  if (!package.contains(name)) return std::nullopt;
+  return package.read(name);
+}
 
 // Qualified element and attribute names, with the prefixes the document
 // itself declares for the OpenDocument namespaces.
@@ -115,12 +76,19 @@ bool inNamespace(const pugi::xml_node& node, const std::string& prefix) {
   return std::strncmp(node.name(), prefix.data(), prefix.size()) == 0;
 }
 
-// A length such as "2.5cm" in EMU, or none when it cannot be read.
+// A length such as "2.5cm" in EMU, or none when it cannot be read. The
+// number is read the same in every locale (where the decimal sign is a
+// comma, the C library's conversions would stop at the point).
 std::optional<qint64> lengthEmu(const char* value) {
   if (!value || !*value) return std::nullopt;
-  char* unit = nullptr;
-  const double number = std::strtod(value, &unit);
-  if (unit == value || !std::isfinite(number)) return std::nullopt;
+  const char* const end = value + std::strlen(value);
+  const char* p = value;
+  while (p < end && (*p == ' ' || (*p >= '\t' && *p <= '\r'))) ++p;
+  // Leading blanks and a plus sign are passed over (from_chars takes neither).
+  if (end - p >= 2 && *p == '+' && ((p[1] >= '0' && p[1] <= '9') || p[1] == '.')) ++p;
+  double number = 0;
+  const auto [unit, error] = std::from_chars(p, end, number);
+  if (error != std::errc() || !std::isfinite(number)) return std::nullopt;
   static const std::pair<const char*, double> units[] = {
       {"cm", 360000.0}, {"mm", 36000.0},  {"in", 914400.0}, {"inch", 914400.0},
       {"pt", 12700.0},  {"pc", 152400.0}, {"px", 9525.0}};
@@ -443,19 +411,19 @@ pugi::xml_document parseXml(const QByteArray& bytes) {
 
 }  // namespace
 
-Deck readOdfPresentation(QByteArrayView bytes, ReadDetail detail) {
-  const ZipPackage package(bytes);
-  if (const auto mimetype = package.read("mimetype")) {
+Deck readOdfPresentation(const ByteSource& file, ReadDetail detail) {
+  ZipArchive package(file);
+  if (const auto mimetype = partOf(package, "mimetype")) {
     const QByteArray type = mimetype->trimmed();
     if (type != "application/vnd.oasis.opendocument.presentation" &&
         type != "application/vnd.oasis.opendocument.presentation-template")
       throw Failure(QStringLiteral("The file is an OpenDocument file but not a presentation"));
   }
   // Encrypted packages keep their parts scrambled and say so in the manifest.
-  if (const auto manifest = package.read("META-INF/manifest.xml");
+  if (const auto manifest = partOf(package, "META-INF/manifest.xml");
       manifest && manifest->contains("encryption-data"))
     throw Failure(QStringLiteral("The presentation is password-protected"));
-  const auto content = package.read("content.xml");
+  const auto content = partOf(package, "content.xml");
   if (!content) damaged();
   const pugi::xml_document doc = parseXml(*content);
   const pugi::xml_node root = doc.document_element();
@@ -468,7 +436,7 @@ Deck readOdfPresentation(QByteArrayView bytes, ReadDetail detail) {
   if (!presentation) throw Failure(QStringLiteral("The file is an OpenDocument file but not a presentation"));
 
   std::optional<pugi::xml_document> styles;
-  if (const auto stylesXml = package.read("styles.xml")) {
+  if (const auto stylesXml = partOf(package, "styles.xml")) {
     styles.emplace();
     if (!styles->load_buffer(stylesXml->constData(), std::size_t(stylesXml->size()))) styles.reset();
   }

@@ -24,9 +24,10 @@ constexpr quint32 maxDirectoryEntries = 1 << 16;
 }
 }  // namespace
 
-CompoundFile::CompoundFile(QByteArrayView bytes) : m_bytes(bytes) {
-  if (bytes.size() < headerSize || bytes.first(8) != QByteArrayView(signature, 8)) damaged();
-  const QByteArrayView header = bytes.first(headerSize);
+CompoundFile::CompoundFile(const ByteSource& file) : m_file(file) {
+  QByteArray headerBytes;
+  const QByteArrayView header = file.read(0, headerSize, headerBytes);
+  if (header.size() < headerSize || header.first(8) != QByteArrayView(signature, 8)) damaged();
   const quint16 shift = u16(header, 0x1E);
   if (shift != 9 && shift != 12) damaged();
   m_sectorShift = shift;
@@ -38,16 +39,15 @@ CompoundFile::CompoundFile(QByteArrayView bytes) : m_bytes(bytes) {
 
 quint32 CompoundFile::sectorCount() const {
   // Sector n starts at (n + 1) << shift; the header fills sector -1.
-  const qint64 sectors = (m_bytes.size() >> m_sectorShift) - 1;
-  const bool partial = (m_bytes.size() & ((qint64(1) << m_sectorShift) - 1)) != 0;
+  const qint64 sectors = (m_file.size() >> m_sectorShift) - 1;
+  const bool partial = (m_file.size() & ((qint64(1) << m_sectorShift) - 1)) != 0;
   return static_cast<quint32>(std::max<qint64>(0, sectors + (partial ? 1 : 0)));
 }
 
 // The sector's bytes, shorter at the end of a truncated file, empty outside it.
 QByteArrayView CompoundFile::sector(quint32 n) const {
   if (n >= sectorCount()) return {};
-  const qint64 start = (qint64(n) + 1) << m_sectorShift;
-  return m_bytes.sliced(start, std::min<qint64>(qint64(1) << m_sectorShift, m_bytes.size() - start));
+  return m_file.read((qint64(n) + 1) << m_sectorShift, qint64(1) << m_sectorShift, m_sector);
 }
 
 void CompoundFile::readFat(QByteArrayView header) {
@@ -72,28 +72,64 @@ void CompoundFile::readFat(QByteArrayView header) {
   // Entries past the last sector of the file could only point outside it.
   const std::size_t useful = sectorCount();
   m_fat.reserve(std::min<std::size_t>(std::size_t(fatSectorList.size()) * perSector, useful));
-  for (quint32 fs : fatSectorList) {
-    const QByteArrayView s = sector(fs);
-    for (quint32 i = 0; i < perSector && m_fat.size() < useful; ++i)
-      m_fat.push_back(4 * qsizetype(i) + 4 <= s.size() ? u32(s, 4 * i) : noStream);
+  QByteArray scratch;
+  for (size_t first = 0; first < fatSectorList.size() && m_fat.size() < useful;) {
+    // FAT sectors that follow one another in the file, as they mostly do, are read at once.
+    size_t count = 1;
+    while (first + count < fatSectorList.size() && fatSectorList[first] < sectorCount() &&
+           fatSectorList[first + count] == fatSectorList[first] + count)
+      ++count;
+    const qint64 sectorSize = qint64(1) << m_sectorShift;
+    const QByteArrayView run = fatSectorList[first] < sectorCount()
+                                   ? m_file.read((qint64(fatSectorList[first]) + 1) << m_sectorShift,
+                                                 qint64(count) * sectorSize, scratch)
+                                   : QByteArrayView();
+    for (size_t k = 0; k < count; ++k) {
+      // The sector's bytes: fewer for the last sector of a truncated file, none outside it.
+      const qint64 at = qint64(k) * sectorSize;
+      const QByteArrayView s =
+          run.size() > at ? run.sliced(at, std::min(sectorSize, run.size() - at)) : QByteArrayView();
+      for (quint32 i = 0; i < perSector && m_fat.size() < useful; ++i)
+        m_fat.push_back(4 * qsizetype(i) + 4 <= s.size() ? u32(s, 4 * i) : noStream);
+    }
+    first += count;
   }
 }
 
 // Follows a sector chain through the FAT, stopping at its end, at a sector
 // outside the file, after `size` bytes, or when the chain loops back.
+// Sectors that follow one another in the file, as most do, are read at once.
 QByteArray CompoundFile::readChain(quint32 start, quint64 size) const {
   QByteArray out;
-  const quint64 limit = std::min<quint64>(size, quint64(m_bytes.size()));
+  const quint64 limit = std::min<quint64>(size, quint64(m_file.size()));
   out.reserve(static_cast<qsizetype>(limit));
+  const quint32 sectors = sectorCount();
+  QByteArray scratch;
   quint32 n = start;
   quint32 steps = 0;
   while (n < maxRegularSector && quint64(out.size()) < limit) {
-    if (++steps > sectorCount()) damaged();
-    const QByteArrayView s = sector(n);
-    if (s.isEmpty()) break;
-    out.append(s.first(static_cast<qsizetype>(std::min<quint64>(s.size(), limit - out.size()))));
-    if (n >= m_fat.size()) break;
-    n = m_fat[n];
+    if (++steps > sectors) damaged();
+    if (n >= sectors) break;
+    const quint32 first = n;
+    const qint64 wanted = qint64(limit) - out.size();
+    qint64 run = qint64(1) << m_sectorShift;
+    bool chainEnds = false;
+    while (true) {
+      if (n >= m_fat.size()) {
+        chainEnds = true;
+        break;
+      }
+      const quint32 next = m_fat[n];
+      if (next != n + 1 || next >= sectors || run >= wanted) {
+        n = next;
+        break;
+      }
+      if (++steps > sectors) damaged();
+      n = next;
+      run += qint64(1) << m_sectorShift;
+    }
+    out.append(m_file.read((qint64(first) + 1) << m_sectorShift, std::min(run, wanted), scratch));
+    if (chainEnds) break;
   }
   return out;
 }
@@ -127,7 +163,7 @@ void CompoundFile::readDirectory(quint32 firstSector) {
 void CompoundFile::readMiniStream(quint32 firstMiniFatSector) {
   const Entry& root = m_entries[0];
   m_miniStream = readChain(root.start, root.size);
-  const QByteArray miniFat = readChain(firstMiniFatSector, quint64(m_bytes.size()));
+  const QByteArray miniFat = readChain(firstMiniFatSector, quint64(m_file.size()));
   m_miniFat.resize(miniFat.size() / 4);
   for (std::size_t i = 0; i < m_miniFat.size(); ++i) m_miniFat[i] = u32(miniFat, 4 * qsizetype(i));
 }

@@ -7,15 +7,17 @@
 #include <optional>
 #include <vector>
 
+#include "host/ByteSource.h"
+
 // A read-only view of an OLE2 compound file (the container of legacy Office
 // documents): a small file system of storages and streams inside one file.
 // Every sector number, chain and size is checked against the file, so damaged
 // or hostile input gives a Failure or a shortened stream, never a read outside
-// the bytes. The bytes must outlive the object.
+// the file. The source (its bytes or its file) must outlive the object.
 class CompoundFile {
  public:
   // Throws Failure when the header or the directory cannot be read.
-  explicit CompoundFile(QByteArrayView bytes);
+  explicit CompoundFile(const ByteSource& file);
 
   // The entry at a path of names from the root (compared without regard to
   // case, as the format does), or -1.
@@ -38,6 +40,7 @@ class CompoundFile {
   };
 
   quint32 sectorCount() const;
+  // The sector's bytes, valid until the next call.
   QByteArrayView sector(quint32 n) const;
   void readFat(QByteArrayView header);
   void readDirectory(quint32 firstSector);
@@ -45,7 +48,8 @@ class CompoundFile {
   QByteArray readChain(quint32 start, quint64 size) const;
   std::vector<int> children(int entry) const;
 
-  QByteArrayView m_bytes;
+  ByteSource m_file;
+  mutable QByteArray m_sector;  // the last sector read from a file
   int m_sectorShift = 9;
   quint32 m_miniCutoff = 4096;
   std::vector<quint32> m_fat;

@@ -15,9 +15,6 @@
 
 #include "base/Failure.h"
 #include "host/PresentationReader.h"
-#include "host/ooxml/LeanShapeTree.h"
-#include "host/ooxml/ShapeElements.h"
-#include "host/ooxml/XmlNameScan.h"
 #include "host/ooxml/XmlScanner.h"
 #include "host/zip/ZipArchive.h"
 
@@ -59,7 +56,17 @@ struct Relationship {
   bool external = false;
 };
 
-using ReadShape = TreeShape;
+// A shape as read from a slide's, layout's or master's shape tree, with what
+// box inheritance needs.
+struct ReadShape {
+  Shape shape;
+  bool isPlaceholder = false;
+  std::string placeholderType;  // "obj" when the file gives none
+  long placeholderIndex = 0;
+  // With ReadDetail::Deep: the text of group members and table cells, their
+  // shape number not yet set.
+  std::vector<NestedText> nested;
+};
 
 std::optional<qint64> integerAttribute(const XmlScanner& xml, std::string_view name) {
   const auto raw = xml.attribute(name);
@@ -136,7 +143,7 @@ std::string_view masterPlaceholderKind(std::string_view type) {
 
 class PackageReader {
  public:
-  PackageReader(QByteArrayView bytes, ReadDetail detail) : m_zip(bytes), m_detail(detail) {}
+  PackageReader(const ByteSource& file, ReadDetail detail) : m_zip(file), m_detail(detail) {}
   OoxmlDeck read();
 
  private:
@@ -219,105 +226,6 @@ std::optional<std::string> PackageReader::existingPart(const std::string& source
   return std::nullopt;
 }
 
-// One relationship as written, before its target is resolved.
-struct WrittenRelationship {
-  std::string_view id, type, target, targetMode;
-};
-
-// Reads a relationships part written the plain way every presentation program
-// writes it, without the general scanner. False (the caller then reads it the
-// full way, which also says what is wrong) for anything else: comments,
-// prefixes, references or carriage returns in values, white space around
-// '=', content inside a relationship, any damage.
-// The first of `quote`, '&', '<' or CR from p, or end: the end of a value
-// that needs no decoding. Types and targets are long: 16 bytes at a time.
-const char* findValueEnd(const char* p, const char* end, char quote) {
-#ifdef __SSE2__
-  const __m128i q = _mm_set1_epi8(quote), amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'),
-                cr = _mm_set1_epi8('\r');
-  for (; end - p >= 16; p += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, q), _mm_cmpeq_epi8(v, amp)),
-                                     _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, cr)));
-    if (const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit))) return p + __builtin_ctz(mask);
-  }
-#endif
-  while (p < end && *p != quote && *p != '&' && *p != '<' && *p != '\r') ++p;
-  return p;
-}
-
-bool readLeanRelationships(QByteArrayView bytes, std::vector<WrittenRelationship>& out) {
-  const char* p = bytes.data();
-  const char* const end = p + bytes.size();
-  auto skipSpace = [&] {
-    while (p < end && isXmlSpace(*p)) ++p;
-  };
-  auto startsWith = [&](std::string_view s) {
-    return static_cast<size_t>(end - p) >= s.size() && std::memcmp(p, s.data(), s.size()) == 0;
-  };
-  if (startsWith("\xEF\xBB\xBF")) p += 3;
-  skipSpace();
-  if (startsWith("<?xml")) {
-    const void* close = std::memchr(p, '>', static_cast<size_t>(end - p));
-    if (!close || static_cast<const char*>(close)[-1] != '?') return false;
-    p = static_cast<const char*>(close) + 1;
-    skipSpace();
-  }
-  // Attributes up to the end of the tag; `onAttribute` says whether each is taken. "/>" sets `empty`.
-  auto attributes = [&](bool& empty, auto&& onAttribute) {
-    while (true) {
-      const char* before = p;
-      skipSpace();
-      if (p >= end) return false;
-      if (*p == '>' || *p == '/') {
-        empty = *p == '/';
-        if (empty && (p + 1 >= end || p[1] != '>')) return false;
-        p += empty ? 2 : 1;
-        return true;
-      }
-      if (p == before) return false;  // attributes are separated by white space
-      const char* name = p;
-      while (p < end && ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z'))) ++p;
-      const std::string_view attribute(name, static_cast<size_t>(p - name));
-      if (attribute.empty() || p + 1 >= end || *p != '=' || (p[1] != '"' && p[1] != '\'')) return false;
-      const char quote = p[1];
-      p += 2;
-      const char* value = p;
-      p = findValueEnd(p, end, quote);  // none to decode
-      if (p >= end || *p != quote) return false;
-      if (!onAttribute(attribute, std::string_view(value, static_cast<size_t>(p - value)))) return false;
-      ++p;
-    }
-  };
-  if (!startsWith("<Relationships")) return false;
-  p += 14;
-  bool empty = false;
-  // On the root, only the default namespace declaration.
-  if (!attributes(empty, [](std::string_view name, std::string_view) { return name == "xmlns"; }))
-    return false;
-  if (empty) return true;
-  while (true) {
-    skipSpace();
-    if (startsWith("</Relationships>")) return true;  // what follows the root is never read
-    if (!startsWith("<Relationship") || p + 13 > end || !isXmlSpace(p[13])) return false;
-    p += 13;
-    WrittenRelationship r;
-    const bool read = attributes(empty, [&](std::string_view name, std::string_view value) {
-      std::string_view* field = name == "Id"           ? &r.id
-                                : name == "Type"       ? &r.type
-                                : name == "Target"     ? &r.target
-                                : name == "TargetMode" ? &r.targetMode
-                                                       : nullptr;
-      if (!field) return true;          // other attributes are not looked at
-      if (field->data()) return false;  // given twice
-      *field = value;
-      return true;
-    });
-    if (!read || !empty) return false;
-    out.push_back(r);
-  }
-}
-
 const std::vector<Relationship>& PackageReader::relationships(const std::string& sourcePart) {
   if (auto it = m_relationships.find(sourcePart); it != m_relationships.end()) return it->second;
   const size_t slash = sourcePart.rfind('/');
@@ -329,19 +237,6 @@ const std::vector<Relationship>& PackageReader::relationships(const std::string&
   auto& out = m_relationships[sourcePart];
   if (m_zip.contains(relsName)) {
     const QByteArray bytes = part(relsName);
-    std::vector<WrittenRelationship> written;
-    if (leanPassesEnabled() && readLeanRelationships(bytes, written)) {
-      out.reserve(written.size());
-      for (const WrittenRelationship& w : written) {
-        Relationship r;
-        r.id = w.id;
-        r.type = knownRelationshipType(w.type);
-        r.external = w.targetMode == "External";
-        if (!r.external) r.target = existingPart(sourcePart, w.target).value_or(std::string());
-        out.push_back(std::move(r));
-      }
-      return out;
-    }
     XmlScanner xml(bytes, QString::fromStdString(relsName));
     if (xml.next() != XmlScanner::Token::Start || xml.localName() != "Relationships")
       xml.fail(QStringLiteral("the root element is not a list of relationships"));
@@ -417,7 +312,16 @@ void PackageReader::readTextBody(XmlScanner& xml, std::string& text) {
   }
 }
 
-// Whether the element just started is one of the shapes a shape tree holds.
+// Whether an element of a shape tree is one of its shapes (what a slide
+// counts as a top-level shape).
+bool isShapeElement(Ns ns, std::string_view local) {
+  if (ns == Ns::Presentation)
+    return local == "sp" || local == "grpSp" || local == "graphicFrame" || local == "cxnSp" ||
+           local == "pic" || local == "contentPart";
+  return ns == Ns::PowerPoint2010 && local == "contentPart";
+}
+
+// The same for the element just started.
 bool isShapeElement(const XmlScanner& xml) {
   return isShapeElement(xml.ns(), xml.localName());
 }
@@ -551,9 +455,6 @@ void PackageReader::readShapeTreePart(const std::string& name, std::string_view 
   // that each part does not allocate its size again.
   QByteArray& bytes = m_treeBytes;
   part(name, bytes);
-  shapes.clear();
-  // Plain parts in one lean pass; anything else, and every problem, the full way.
-  if (readLeanShapeTree(bytes, rootElement, shapes, m_detail)) return;
   shapes.clear();
   XmlScanner xml(bytes, QString::fromStdString(name));
   if (xml.next() != XmlScanner::Token::Start || !xml.is(Ns::Presentation, rootElement))
@@ -740,10 +641,10 @@ OoxmlDeck PackageReader::read() {
 
 }  // namespace
 
-OoxmlDeck readOoxmlDeck(QByteArrayView bytes, ReadDetail detail) {
-  return PackageReader(bytes, detail).read();
+OoxmlDeck readOoxmlDeck(const ByteSource& file, ReadDetail detail) {
+  return PackageReader(file, detail).read();
 }
 
-Deck readOoxmlPresentation(QByteArrayView bytes, ReadDetail detail) {
-  return readOoxmlDeck(bytes, detail).deck;
+Deck readOoxmlPresentation(const ByteSource& file, ReadDetail detail) {
+  return readOoxmlDeck(file, detail).deck;
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <vector>
 
+#include "host/ByteSource.h"
 #include "host/Deck.h"
 
 // What the .pptx reader knows beyond the deck: the placeholder kind of every
@@ -16,4 +17,4 @@ struct OoxmlDeck {
 };
 
 // readOoxmlPresentation, with the placeholder kinds. Throws Failure.
-OoxmlDeck readOoxmlDeck(QByteArrayView bytes, ReadDetail detail = ReadDetail::WithBoxes);
+OoxmlDeck readOoxmlDeck(const ByteSource& file, ReadDetail detail = ReadDetail::WithBoxes);

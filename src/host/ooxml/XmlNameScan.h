@@ -6,8 +6,7 @@
 #include <emmintrin.h>
 #endif
 
-// Bytes of XML markup as the readers see them, shared by the full scanner and
-// the lean passes over shape trees and relationships.
+// Bytes of XML markup as the scanner sees them.
 
 #define XML_SCAN_INLINE inline __attribute__((always_inline))
 

@@ -608,7 +608,7 @@ QDateTime savedTimeOf(const CompoundFile& file) {
 
 }  // namespace
 
-Deck readBinaryPresentation(QByteArrayView bytes, ReadDetail detail) {
+Deck readBinaryPresentation(const ByteSource& bytes, ReadDetail detail) {
   const CompoundFile file(bytes);
   // An encrypted .pptx is an OLE2 file holding the encrypted package.
   if (file.isStream(file.find({QStringLiteral("EncryptedPackage")}))) passwordProtected();

@@ -4,7 +4,9 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <exception>
 #include <optional>
 
 #include "base/Failure.h"
@@ -59,21 +61,85 @@ Failure damaged(const QString& what) {
 
 }  // namespace
 
-ZipArchive::ZipArchive(QByteArrayView bytes, const ZipLimits& limits) : m_bytes(bytes), m_limits(limits) {
+// A file as the zip library reads it: through the archive's source, so that
+// it meets the same checks as the archive's own reads.
+struct ZipLibraryFile {
+  const ByteSource* source = nullptr;
+  qint64 offset = 0;
+  zip_error_t error{};
+  // What reading failed with; the library only says that it failed, and an
+  // exception must not pass through it.
+  std::exception_ptr failure;
+};
+
+namespace {
+zip_int64_t readLibraryFile(void* userdata, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+  auto* file = static_cast<ZipLibraryFile*>(userdata);
+  const qint64 size = file->source->size();
+  switch (command) {
+    case ZIP_SOURCE_OPEN:
+      file->offset = 0;
+      return 0;
+    case ZIP_SOURCE_READ:
+      try {
+        const qint64 wanted = static_cast<qint64>(std::min<zip_uint64_t>(length, zip_uint64_t(size)));
+        const qint64 n = file->source->copy(file->offset, wanted, static_cast<char*>(data));
+        file->offset += n;
+        return n;
+      } catch (...) {
+        file->failure = std::current_exception();
+        zip_error_set(&file->error, ZIP_ER_READ, EIO);
+        return -1;
+      }
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_FREE:
+      return 0;
+    case ZIP_SOURCE_STAT: {
+      auto* st = static_cast<zip_stat_t*>(data);
+      zip_stat_init(st);
+      st->size = static_cast<zip_uint64_t>(size);
+      st->valid |= ZIP_STAT_SIZE;
+      return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+      return zip_error_to_data(&file->error, data, length);
+    case ZIP_SOURCE_SEEK: {
+      const zip_int64_t to = zip_source_seek_compute_offset(zip_uint64_t(file->offset), zip_uint64_t(size),
+                                                            data, length, &file->error);
+      if (to < 0) return -1;
+      file->offset = to;
+      return 0;
+    }
+    case ZIP_SOURCE_TELL:
+      return file->offset;
+    case ZIP_SOURCE_SUPPORTS:
+      return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                            ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                            ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS, -1);
+    default:
+      zip_error_set(&file->error, ZIP_ER_OPNOTSUPP, 0);
+      return -1;
+  }
+}
+}  // namespace
+
+ZipArchive::ZipArchive(const ByteSource& source, const ZipLimits& limits)
+    : m_source(source), m_limits(limits) {
   m_inflater = threadInflater();
   if (!m_inflater) throw Failure(QStringLiteral("Out of memory"));
   if (!indexPlainArchive()) openWithLibrary();
 }
 
 bool ZipArchive::indexPlainArchive() {
-  const char* base = m_bytes.data();
-  const qint64 size = m_bytes.size();
+  const qint64 size = m_source.size();
   if (size < endRecordSize) return false;
-  const char* end = base + size - endRecordSize;
+  // The end record, and where a zip64 locator would be before it.
+  const qint64 tailSize = std::min(size, endRecordSize + zip64LocatorSize);
+  const QByteArrayView tail = m_source.read(size - tailSize, tailSize, m_scratch);
+  const char* end = tail.data() + tailSize - endRecordSize;
   // The end record last (no archive comment), one disk, no zip64.
   if (u32(end) != endRecordSignature || u16(end + 20) != 0) return false;
-  if (size >= endRecordSize + zip64LocatorSize && u32(end - zip64LocatorSize) == zip64LocatorSignature)
-    return false;
+  if (tailSize == endRecordSize + zip64LocatorSize && u32(tail.data()) == zip64LocatorSignature) return false;
   if (u16(end + 4) != 0 || u16(end + 6) != 0 || u16(end + 8) != u16(end + 10)) return false;
   const qint64 count = u16(end + 10);
   const qint64 directorySize = u32(end + 12);
@@ -81,11 +147,13 @@ bool ZipArchive::indexPlainArchive() {
   if (directoryOffset + directorySize != size - endRecordSize) return false;
   if (count > m_limits.entries) return false;  // the zip library's path says so
 
+  // Names are kept as views of the directory: of the bytes in memory, or of a copy read from the file.
+  const char* const base = m_source.read(directoryOffset, directorySize, m_directory).data();
   std::vector<Entry> entries;
   entries.reserve(static_cast<size_t>(count));
-  qint64 at = directoryOffset;
+  qint64 at = 0;
   for (qint64 i = 0; i < count; ++i) {
-    if (at + directoryEntrySize > directoryOffset + directorySize) return false;
+    if (at + directoryEntrySize > directorySize) return false;
     const char* e = base + at;
     if (u32(e) != directoryEntrySignature) return false;
     const quint16 flags = u16(e + 8);
@@ -100,14 +168,14 @@ bool ZipArchive::indexPlainArchive() {
     entry.size = plain;
     entry.localHeader = local;
     at += directoryEntrySize;
-    if (nameLength == 0 || at + nameLength > directoryOffset + directorySize) return false;
+    if (nameLength == 0 || at + nameLength > directorySize) return false;
     entry.name = std::string_view(base + at, static_cast<size_t>(nameLength));
     // Package part names are ASCII (anything else is percent-encoded).
     if (!asciiWithoutNul(entry.name)) return false;
     at += nameLength;
     entries.push_back(entry);
   }
-  if (at != directoryOffset + directorySize) return false;
+  if (at != directorySize) return false;
 
   m_entries = std::move(entries);
   reserveIndex(m_entries.size());
@@ -133,16 +201,30 @@ void ZipArchive::addToIndex(std::string_view name, qint64 index) {
   }
 }
 
+void ZipArchive::rethrowFileFailure() const {
+  if (m_libraryFile && m_libraryFile->failure) std::rethrow_exception(m_libraryFile->failure);
+}
+
 void ZipArchive::openWithLibrary() {
+  m_directory.clear();  // of an archive that turned out not to be plain
   zip_error_t error;
   zip_error_init(&error);
-  m_source = zip_source_buffer_create(m_bytes.data(), static_cast<zip_uint64_t>(m_bytes.size()), 0, &error);
-  if (!m_source) throw Failure(QStringLiteral("Out of memory"));
-  m_archive = zip_open_from_source(m_source, ZIP_RDONLY, &error);
+  if (m_source.inMemory()) {
+    m_librarySource = zip_source_buffer_create(m_source.memory().data(),
+                                               static_cast<zip_uint64_t>(m_source.size()), 0, &error);
+  } else {
+    m_libraryFile = std::make_unique<ZipLibraryFile>();
+    m_libraryFile->source = &m_source;
+    zip_error_init(&m_libraryFile->error);
+    m_librarySource = zip_source_function_create(&readLibraryFile, m_libraryFile.get(), &error);
+  }
+  if (!m_librarySource) throw Failure(QStringLiteral("Out of memory"));
+  m_archive = zip_open_from_source(m_librarySource, ZIP_RDONLY, &error);
   if (!m_archive) {
     const int code = zip_error_code_zip(&error);
     zip_error_fini(&error);
-    zip_source_free(m_source);
+    zip_source_free(m_librarySource);
+    rethrowFileFailure();
     switch (code) {
       case ZIP_ER_NOZIP:
         throw Failure(QStringLiteral(
@@ -176,6 +258,7 @@ void ZipArchive::openWithLibrary() {
 
 ZipArchive::~ZipArchive() {
   if (m_archive) zip_discard(m_archive);  // also frees the source
+  if (m_libraryFile) zip_error_fini(&m_libraryFile->error);
 }
 
 namespace {
@@ -245,27 +328,33 @@ void ZipArchive::read(std::string_view name, QByteArray& out) {
 QByteArray ZipArchive::rawBytes(qint64 index, qint64 size, const QString& name) {
   QByteArray raw(size, Qt::Uninitialized);
   zip_file_t* file = zip_fopen_index(m_archive, static_cast<zip_uint64_t>(index), ZIP_FL_COMPRESSED);
-  if (!file) throw damaged(QStringLiteral("the entry %1 cannot be found in the zip data").arg(name));
+  if (!file) {
+    rethrowFileFailure();
+    throw damaged(QStringLiteral("the entry %1 cannot be found in the zip data").arg(name));
+  }
   const zip_int64_t got = size ? zip_fread(file, raw.data(), static_cast<zip_uint64_t>(size)) : 0;
   zip_fclose(file);
-  if (got != size) throw damaged(QStringLiteral("the entry %1 is truncated").arg(name));
+  if (got != size) {
+    rethrowFileFailure();
+    throw damaged(QStringLiteral("the entry %1 is truncated").arg(name));
+  }
   return raw;
 }
 
-QByteArrayView ZipArchive::storedBytes(const Entry& entry) const {
+QByteArrayView ZipArchive::storedBytes(const Entry& entry) {
   const auto name = [&] {
     return QString::fromLatin1(entry.name.data(), static_cast<qsizetype>(entry.name.size()));
   };
-  const char* base = m_bytes.data();
   const qint64 local = entry.localHeader;
   // Only the lengths of the local header are used (its signature is not
   // checked, as the zip library does not check it either).
-  if (local + localHeaderSize > m_bytes.size())
+  if (local + localHeaderSize > m_source.size())
     throw damaged(QStringLiteral("the entry %1 cannot be found in the zip data").arg(name()));
-  const qint64 data = local + localHeaderSize + u16(base + local + 26) + u16(base + local + 28);
-  if (data + entry.compressedSize > m_bytes.size())
+  const QByteArrayView header = m_source.read(local, localHeaderSize, m_scratch);
+  const qint64 data = local + localHeaderSize + u16(header.data() + 26) + u16(header.data() + 28);
+  if (data + entry.compressedSize > m_source.size())
     throw damaged(QStringLiteral("the entry %1 is truncated").arg(name()));
-  return QByteArrayView(base + data, entry.compressedSize);
+  return m_source.read(data, entry.compressedSize, m_scratch);
 }
 
 void ZipArchive::readIndex(qint64 index, QByteArray& out) {
@@ -300,8 +389,8 @@ void ZipArchive::readIndex(qint64 index, QByteArray& out) {
     else
       size = static_cast<qint64>(st.size);
     // The compressed data lies inside the file, so a larger size is a lie (refused below).
-    compressedSize = st.comp_size > static_cast<zip_uint64_t>(m_bytes.size())
-                         ? m_bytes.size() + 1
+    compressedSize = st.comp_size > static_cast<zip_uint64_t>(m_source.size())
+                         ? m_source.size() + 1
                          : static_cast<qint64>(st.comp_size);
     method = st.comp_method;
     if (st.valid & ZIP_STAT_CRC) crc = st.crc;
@@ -321,7 +410,7 @@ void ZipArchive::readIndex(qint64 index, QByteArray& out) {
         QStringLiteral("The file expands to more than %1 of text parts, more than a presentation can "
                        "hold (a zip bomb?)")
             .arg(sizeText(m_limits.totalBytes)));
-  if (compressedSize > m_bytes.size())
+  if (compressedSize > m_source.size())
     throw damaged(QStringLiteral("the entry %1 is larger than the file").arg(name()));
 
   if (method == ZIP_CM_STORE) {

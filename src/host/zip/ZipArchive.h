@@ -3,13 +3,17 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/ByteSource.h"
+
 struct zip;
 struct zip_source;
 struct libdeflate_decompressor;
+struct ZipLibraryFile;
 
 // How far one archive may expand. The defaults are generous for real decks;
 // tests pass smaller ones.
@@ -25,20 +29,21 @@ struct ZipLimits {
   qint64 entries = 200000;
 };
 
-// A zip archive held in memory (a package: .pptx, .odp, ...), read entry by
-// entry. Only the entries asked for are inflated, each whole into a buffer
-// sized from the central directory, so large media are never touched. Every
-// failure throws Failure with a description a user can act on.
+// A zip archive (a package: .pptx, .odp, ...), in memory or read from its
+// file as needed, read entry by entry. Only the entries asked for are read
+// and inflated, each whole into a buffer sized from the central directory, so
+// large media are never touched. Every failure throws Failure with a
+// description a user can act on.
 //
 // The plain archives that presentation programs write (one disk, no zip64,
 // no comments, no extra fields, ASCII names) are indexed straight from their
-// central directory in the buffer; anything else goes through the zip
-// library, which copes with every variant and says what is wrong.
+// central directory; anything else goes through the zip library, which copes
+// with every variant and says what is wrong.
 class ZipArchive {
  public:
-  // `bytes` must outlive the archive. Throws Failure when it is not a zip
-  // archive, or a damaged or truncated one.
-  explicit ZipArchive(QByteArrayView bytes, const ZipLimits& limits = ZipLimits());
+  // The source (its bytes or its file) must outlive the archive. Throws
+  // Failure when it is not a zip archive, or a damaged or truncated one.
+  explicit ZipArchive(const ByteSource& source, const ZipLimits& limits = ZipLimits());
   ~ZipArchive();
   ZipArchive(const ZipArchive&) = delete;
   ZipArchive& operator=(const ZipArchive&) = delete;
@@ -70,16 +75,24 @@ class ZipArchive {
   // Indexes a plain archive without the zip library; false (nothing kept) for anything else.
   bool indexPlainArchive();
   void openWithLibrary();
+  // Throws what reading the file failed with inside the zip library, if it did.
+  void rethrowFileFailure() const;
   void addToIndex(std::string_view name, qint64 index);
   // read() of the entry at an index.
   void readIndex(qint64 index, QByteArray& out);
-  // The entry's compressed bytes in the buffer (plain archives), checked against its local header.
-  QByteArrayView storedBytes(const Entry& entry) const;
+  // The entry's compressed bytes (plain archives), checked against its local header.
+  QByteArrayView storedBytes(const Entry& entry);
   QByteArray rawBytes(qint64 index, qint64 size, const QString& name);
 
-  QByteArrayView m_bytes;
+  ByteSource m_source;
   ZipLimits m_limits;
-  zip_source* m_source = nullptr;
+  // Read from a file: its central directory (the names point into it) and
+  // the entry being read.
+  QByteArray m_directory;
+  QByteArray m_scratch;
+  // The file as the zip library reads it, when it reads one.
+  std::unique_ptr<ZipLibraryFile> m_libraryFile;
+  zip_source* m_librarySource = nullptr;
   zip* m_archive = nullptr;
   libdeflate_decompressor* m_inflater = nullptr;
   std::vector<Entry> m_entries;  // of a plain archive; empty when the zip library holds the archive
@@ -92,7 +105,7 @@ class ZipArchive {
   };
   // Name -> entry, open addressing with linear probing in one allocation (an
   // archive is opened per file, and a node per name cost more than the
-  // look-ups); the names live in the buffer or in the zip library.
+  // look-ups); the names live in the bytes, the directory or the zip library.
   struct Slot {
     std::string_view name;
     qint64 index = -1;  // -1: empty

@@ -1,0 +1,143 @@
+#include "base/FileAccess.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+FileStamp stampOf(const struct stat& st) {
+  FileStamp s;
+  s.size = st.st_size;
+  s.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  s.changed = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  s.inode = static_cast<qint64>(st.st_ino);
+  s.device = static_cast<qint64>(st.st_dev);
+  return s;
+}
+
+Failure systemFailure() {
+  return Failure(QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+// A regular file, read with pread.
+class RegularFile : public OpenedFile {
+ public:
+  explicit RegularFile(int fd) : m_fd(fd) {}
+  ~RegularFile() override { ::close(m_fd); }
+  RegularFile(const RegularFile&) = delete;
+  RegularFile& operator=(const RegularFile&) = delete;
+
+  FileStamp stamp() override {
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0) throw systemFailure();
+    return stampOf(st);
+  }
+
+  qint64 readAt(qint64 offset, char* into, qint64 size) override {
+    qint64 done = 0;
+    while (done < size) {
+      const ssize_t n = ::pread(m_fd, into + done, static_cast<size_t>(size - done), offset + done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw systemFailure();
+      if (n == 0) break;
+      done += n;
+    }
+    return done;
+  }
+
+ private:
+  int m_fd;
+};
+
+// A pipe or a device: what it gave when opened.
+class HeldFile : public OpenedFile {
+ public:
+  explicit HeldFile(QByteArray bytes) : m_bytes(std::move(bytes)) {}
+  FileStamp stamp() override {
+    FileStamp s;
+    s.size = m_bytes.size();
+    return s;
+  }
+  qint64 readAt(qint64 offset, char* into, qint64 size) override {
+    if (offset < 0 || offset >= m_bytes.size()) return 0;
+    const qint64 n = std::min(size, m_bytes.size() - offset);
+    std::memcpy(into, m_bytes.constData() + offset, static_cast<size_t>(n));
+    return n;
+  }
+
+ private:
+  QByteArray m_bytes;
+};
+
+// An open file descriptor until it is handed over.
+struct Descriptor {
+  int fd = -1;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+  int release() { return std::exchange(fd, -1); }
+};
+
+QByteArray readToEnd(int fd) {
+  // Pipes hand over at most this much per read.
+  constexpr qint64 chunk = qint64(64) << 10;
+  QByteArray bytes;
+  while (true) {
+    const qsizetype filled = bytes.size();
+    bytes.resize(filled + chunk);
+    const ssize_t n = ::read(fd, bytes.data() + filled, static_cast<size_t>(chunk));
+    if (n < 0 && errno == EINTR) {
+      bytes.resize(filled);
+      continue;
+    }
+    if (n < 0) throw systemFailure();
+    bytes.resize(filled + n);
+    if (n == 0) return bytes;
+  }
+}
+
+class SystemFiles : public FileAccess {
+ public:
+  std::unique_ptr<OpenedFile> open(const QString& path) override {
+    // The system calls themselves: this runs once per file of a search, and a
+    // QFile adds a look-up on opening and a copy through its buffer.
+    const QByteArray native = QFile::encodeName(path);
+    Descriptor file;
+    if (!path.isEmpty() && !path.contains(QChar(u'\0'))) {
+      do file.fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+      while (file.fd < 0 && errno == EINTR);
+    }
+    struct stat st {};
+    if (file.fd < 0) {
+      // Asking whether it exists only when it cannot be opened saves a look-up per file.
+      const bool exists = !path.isEmpty() && ::stat(native.constData(), &st) == 0;
+      throw Failure(exists ? QStringLiteral("Permission denied") : QStringLiteral("File not found"));
+    }
+    if (::fstat(file.fd, &st) != 0) throw systemFailure();
+    if (S_ISDIR(st.st_mode)) throw Failure(QStringLiteral("Permission denied"));
+    if (S_ISREG(st.st_mode)) return std::make_unique<RegularFile>(file.release());
+    return std::make_unique<HeldFile>(readToEnd(file.fd));
+  }
+};
+
+}  // namespace
+
+std::optional<FileStamp> regularFileStamp(const QString& path) {
+  struct stat st {};
+  if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    return std::nullopt;
+  return stampOf(st);
+}
+
+FileAccess& systemFiles() {
+  static SystemFiles files;
+  return files;
+}
