@@ -120,6 +120,9 @@ TEST(QtPrompts, FilterTranslation) {
   const Case cases[] = {
       {"Text Files (*.txt)|*.txt|All Files (*.*)|*.*|", "Text Files (*.txt);;All Files (*.*)"},
       {"PowerPoint (*.ppt;*.pptx)|*.ppt;*.pptx", "PowerPoint (*.ppt *.pptx)"},
+      {"PowerPoint Files (*.p*)|*.p*|All Files (*.*)|*.*|OpenDocument Presentations (*.odp "
+       "*.otp)|*.odp;*.otp|",
+       "PowerPoint Files (*.p*);;All Files (*.*);;OpenDocument Presentations (*.odp *.otp)"},
       {"Text|*.txt|", "Text (*.txt)"},
       {"Lonely name|", ""},
       {"", ""},
