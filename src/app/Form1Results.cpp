@@ -1,11 +1,14 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QUrl>
 
+#include "app/DesktopApplication.h"
 #include "app/Form1.h"
 #include "app/Twips.h"
 #include "base/Prompts.h"
 #include "host/BuiltInHost.h"
+#include "results/HitPlace.h"
 #include "results/ResultsCommands.h"
 #include "results/ResultsModel.h"
 #include "results/gui/PathCellDelegate.h"
@@ -48,7 +51,11 @@ void Form1::setUpResults() {
   connect(list, &QTreeView::doubleClicked, this,
           [this](const QModelIndex& index) { openResultRow(index.row()); });
 
-  m_viewer = new SlideViewer(m_services.openUrl);
+  m_viewer = new SlideViewer(
+      [this](const QString& path) {
+        return desktopHasApplicationFor(path) && m_services.openUrl(QUrl::fromLocalFile(path));
+      },
+      m_services.prompts);
   new WindowKeeper(m_viewer, this);
   // The built-in host shows slides in the viewer and counts as running while it is open.
   if (auto* builtIn = dynamic_cast<BuiltInHostFactory*>(&m_services.hosts)) {
@@ -63,10 +70,9 @@ void Form1::setUpResults() {
 }
 
 void Form1::PushButton2_Click() {
-  // The viewer highlights the term that produced the row.
+  // The viewer shows the row's occurrence where the slide has it.
   const int selected = m_results->selectedRow();
-  if (selected >= 0)
-    m_viewer->setHighlight(m_results->row(selected).term, m_results->row(selected).matchCase);
+  if (selected >= 0) m_viewer->setHit(hitPlaceOf(m_results->row(selected)));
   OpenSelectedResult(m_services.hosts, m_services.prompts, *m_results);
 }
 

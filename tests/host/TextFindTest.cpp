@@ -8,7 +8,7 @@ namespace {
 // Every occurrence in one text as (start, length), the way a search walks a shape.
 std::vector<std::pair<int, int>> occurrences(const QString& text, const QString& term, bool matchCase) {
   Deck deck;
-  deck.slides.push_back({{Shape{true, text, false, {}}}, {}});
+  deck.slides.push_back({{Shape{true, text, false, {}}}, {}, {}});
   std::vector<std::pair<int, int>> out;
   searchDeck(deck, {term}, matchCase, [&](const DeckOccurrence& o) { out.emplace_back(o.start, o.length); });
   return out;

@@ -208,9 +208,12 @@ TEST(Form1OpenAtSlide, ShowsTheRowsSlideInTheViewerWithTheTermHighlighted) {
   SlideViewer& viewer = form.slideViewer();
   ASSERT_TRUE(viewer.isShowing());
   EXPECT_EQ(viewer.windowTitle(), "Course.pptx - Slide 2");
-  const auto texts = viewer.findChild<SlideCanvas*>()->placedTexts();
+  const SlideScene& scene = viewer.findChild<SlideCanvas*>()->scene();
+  const auto texts = scene.texts();
   ASSERT_EQ(texts.size(), 2u);
-  EXPECT_EQ(texts[1].highlights, 1);
+  EXPECT_EQ(texts[1].marks, 1);
+  EXPECT_TRUE(texts[1].hit);
+  EXPECT_FALSE(scene.hitRect().isEmpty());
   EXPECT_TRUE(prompts.errorReports().isEmpty());
 
   // A new search while the viewer is open asks first; No keeps everything.

@@ -472,6 +472,11 @@ Deck readOdfPresentation(QByteArrayView bytes, ReadDetail detail) {
     styles.emplace();
     if (!styles->load_buffer(stylesXml->constData(), std::size_t(stylesXml->size()))) styles.reset();
   }
-  OdfParser parser(names, detail == ReadDetail::Deep);
-  return parser.read(presentation, styles ? &*styles : nullptr);
+  OdfParser parser(names, detail == ReadDetail::Deep || detail == ReadDetail::Display);
+  Deck deck = parser.read(presentation, styles ? &*styles : nullptr);
+  if (detail == ReadDetail::Display) {
+    for (Slide& slide : deck.slides) slide.look = plainSlideLook(slide);
+    deck.looksRead = true;
+  }
+  return deck;
 }

@@ -16,6 +16,9 @@
 #include "base/Failure.h"
 #include "host/PresentationReader.h"
 #include "host/ooxml/LeanShapeTree.h"
+#include "host/ooxml/OoxmlParts.h"
+#include "host/ooxml/OoxmlSlideLook.h"
+#include "host/ooxml/PlaceholderKind.h"
 #include "host/ooxml/ShapeElements.h"
 #include "host/ooxml/XmlNameScan.h"
 #include "host/ooxml/XmlScanner.h"
@@ -39,14 +42,15 @@ bool relationshipTypeIs(std::string_view type, std::string_view name) {
 // The relationship types the reader follows, in one form: relationshipTypeIs
 // takes either form of these, and no other type ever matches a name it is asked for.
 std::string_view knownRelationshipType(std::string_view type) {
-  static constexpr std::string_view names[] = {"officeDocument", "slide", "slideLayout", "slideMaster",
-                                               "notesSlide"};
+  static constexpr std::string_view names[] = {"officeDocument", "slide",      "slideLayout",
+                                               "slideMaster",    "notesSlide", "theme"};
   static const std::string types[] = {
       "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument",
       "http://schemas.openxmlformats.org/officeDocument/2006/relationships/slide",
       "http://schemas.openxmlformats.org/officeDocument/2006/relationships/slideLayout",
       "http://schemas.openxmlformats.org/officeDocument/2006/relationships/slideMaster",
-      "http://schemas.openxmlformats.org/officeDocument/2006/relationships/notesSlide"};
+      "http://schemas.openxmlformats.org/officeDocument/2006/relationships/notesSlide",
+      "http://schemas.openxmlformats.org/officeDocument/2006/relationships/theme"};
   for (size_t i = 0; i < std::size(names); ++i)
     if (relationshipTypeIs(type, names[i])) return types[i];
   return {};
@@ -126,20 +130,22 @@ std::string percentDecoded(std::string_view s) {
   return out;
 }
 
-// Placeholders of a slide inherit from the layout, layouts from the master,
-// where the master has one placeholder per kind.
-std::string_view masterPlaceholderKind(std::string_view type) {
-  if (type == "title" || type == "ctrTitle") return "title";
-  if (type == "dt" || type == "ftr" || type == "sldNum" || type == "hdr") return type;
-  return "body";
-}
-
-class PackageReader {
+class PackageReader : public OoxmlParts {
  public:
   PackageReader(QByteArrayView bytes, ReadDetail detail) : m_zip(bytes), m_detail(detail) {}
   OoxmlDeck read();
 
+  // OoxmlParts, for the slide look.
+  QByteArray partBytes(const std::string& name) override { return part(name); }
+  std::string relatedPart(const std::string& source, std::string_view type) override;
+
  private:
+  // What each part of the reading takes: showing reads the shape trees as
+  // deep reading does, with the boxes they inherit, and the notes.
+  bool readsNested() const { return m_detail == ReadDetail::Deep || m_detail == ReadDetail::Display; }
+  bool readsBoxes() const { return m_detail == ReadDetail::WithBoxes || m_detail == ReadDetail::Display; }
+  ReadDetail treeDetail() const { return m_detail == ReadDetail::Display ? ReadDetail::Deep : m_detail; }
+
   QByteArray part(const std::string& name);
   // The same into `bytes`, whose memory is used again when it is large enough.
   void part(const std::string& name, QByteArray& bytes);
@@ -318,6 +324,16 @@ bool readLeanRelationships(QByteArrayView bytes, std::vector<WrittenRelationship
   }
 }
 
+std::string PackageReader::relatedPart(const std::string& source, std::string_view type) {
+  try {
+    for (const Relationship& r : relationships(source))
+      if (!r.external && !r.target.empty() && relationshipTypeIs(r.type, type)) return r.target;
+  } catch (const Failure&) {
+    // Damaged relationships lead nowhere.
+  }
+  return {};
+}
+
 const std::vector<Relationship>& PackageReader::relationships(const std::string& sourcePart) {
   if (auto it = m_relationships.find(sourcePart); it != m_relationships.end()) return it->second;
   const size_t slash = sourcePart.rfind('/');
@@ -472,7 +488,7 @@ void PackageReader::readGroupMember(XmlScanner& xml, int number, std::vector<Nes
 ReadShape PackageReader::readShape(XmlScanner& xml) {
   ReadShape out;
   const bool isSp = xml.localName() == "sp";
-  const bool deep = m_detail == ReadDetail::Deep;
+  const bool deep = readsNested();
   const bool isGroup = deep && xml.localName() == "grpSp";
   const bool isFrame = deep && xml.localName() == "graphicFrame";
   int members = 0;
@@ -553,7 +569,7 @@ void PackageReader::readShapeTreePart(const std::string& name, std::string_view 
   part(name, bytes);
   shapes.clear();
   // Plain parts in one lean pass; anything else, and every problem, the full way.
-  if (readLeanShapeTree(bytes, rootElement, shapes, m_detail)) return;
+  if (readLeanShapeTree(bytes, rootElement, shapes, treeDetail())) return;
   shapes.clear();
   XmlScanner xml(bytes, QString::fromStdString(name));
   if (xml.next() != XmlScanner::Token::Start || !xml.is(Ns::Presentation, rootElement))
@@ -675,7 +691,10 @@ OoxmlDeck PackageReader::read() {
 
   OoxmlDeck result;
   Deck& deck = result.deck;
-  deck.boxesRead = m_detail == ReadDetail::WithBoxes;
+  deck.boxesRead = readsBoxes();
+  deck.looksRead = m_detail == ReadDetail::Display;
+  std::optional<OoxmlSlideLook> looks;
+  if (deck.looksRead) looks.emplace(*this, mainPart);
   std::vector<std::string> slideIds;  // relationship ids in slide-list order
   {
     const QByteArray bytes = part(mainPart);
@@ -718,7 +737,7 @@ OoxmlDeck PackageReader::read() {
     if (rel->target.empty())
       throw Failure(QStringLiteral("The file is incomplete: the part of slide %1 is missing").arg(number));
     readShapeTreePart(rel->target, "sld", shapes);
-    if (m_detail == ReadDetail::WithBoxes) inheritBoxes(rel->target, shapes);
+    if (readsBoxes()) inheritBoxes(rel->target, shapes);
     Slide slide;
     slide.shapes.reserve(shapes.size());
     std::vector<QString> placeholders;
@@ -731,7 +750,15 @@ OoxmlDeck PackageReader::read() {
         slide.nested.push_back(std::move(n));
       }
     }
-    if (m_detail == ReadDetail::Deep) readNotes(rel->target, slide.nested);
+    if (readsNested()) readNotes(rel->target, slide.nested);
+    if (looks) {
+      try {
+        slide.look = looks->read(rel->target);
+      } catch (const Failure&) {
+        // The slide's texts were read; it is shown plain.
+      }
+      reconcileLook(slide.look, slide);
+    }
     deck.slides.push_back(std::move(slide));
     result.placeholders.push_back(std::move(placeholders));
   }

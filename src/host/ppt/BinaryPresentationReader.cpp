@@ -635,6 +635,12 @@ Deck readBinaryPresentation(QByteArrayView bytes, ReadDetail detail) {
     }
   }
   const QByteArray stream = file.streamData(documentEntry);
-  BinaryPresentationParser parser{QByteArrayView(stream), detail == ReadDetail::Deep};
-  return parser.read(currentEdit, savedTimeOf(file));
+  BinaryPresentationParser parser{QByteArrayView(stream),
+                                  detail == ReadDetail::Deep || detail == ReadDetail::Display};
+  Deck deck = parser.read(currentEdit, savedTimeOf(file));
+  if (detail == ReadDetail::Display) {
+    for (Slide& slide : deck.slides) slide.look = plainSlideLook(slide);
+    deck.looksRead = true;
+  }
+  return deck;
 }

@@ -1,0 +1,147 @@
+// Draws a deck's slides to PNG files exactly as the slide viewer draws them:
+// read for showing, laid out and painted by SlideScene. With a term, every
+// slide marks it; with --hits, one image per occurrence shows that
+// occurrence as the viewer shows a result row, and a line says where it is
+// drawn (on the slide, in the band under it, or nowhere).
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <cstdio>
+
+#include "base/Failure.h"
+#include "host/PresentationReader.h"
+#include "results/HitPlace.h"
+#include "results/gui/SlideScene.h"
+#include "search/DeckSearch.h"
+
+namespace {
+constexpr int defaultWidth = 1280;
+constexpr int smallestWidth = 200, largestWidth = 8000;
+
+void say(const QString& line) {
+  std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+}
+
+bool render(const std::shared_ptr<const Deck>& deck, int slide, int width, const SlideScene::Marks& marks,
+            const QString& file) {
+  const double aspect = deck->slideWidth > 0 && deck->slideHeight > 0
+                            ? static_cast<double>(deck->slideHeight) / static_cast<double>(deck->slideWidth)
+                            : 0.75;
+  const QSize canvas(
+      width, static_cast<int>((width - 2 * SlideScene::pageMargin) * aspect) + 2 * SlideScene::pageMargin);
+  SlideScene scene(deck, slide, QSizeF(canvas), marks);
+  // Room for the band under a page of full width, when there is one.
+  QSize size = canvas;
+  if (!scene.band().isEmpty()) {
+    size.setHeight(canvas.height() + static_cast<int>(scene.band().height()) + 2 * SlideScene::pageMargin);
+    scene = SlideScene(deck, slide, QSizeF(size), marks);
+  }
+  QImage image(size, QImage::Format_RGB32);
+  QPainter painter(&image);
+  scene.paint(painter);
+  painter.end();
+  if (!image.save(file)) return false;
+  if (marks.hit) {
+    const QRectF hit = scene.hitRect();
+    say(QStringLiteral("%1\t%2").arg(file, hit.isEmpty()                   ? QStringLiteral("NOT SHOWN")
+                                           : scene.hitInBand()             ? QStringLiteral("in the band")
+                                           : !scene.page().intersects(hit) ? QStringLiteral("OFF THE PAGE")
+                                                                           : QStringLiteral("on the slide")));
+  } else {
+    say(file);
+  }
+  return true;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      QStringLiteral("Draws a deck's slides to PNG files as the slide viewer does."));
+  parser.addHelpOption();
+  parser.addPositionalArgument(QStringLiteral("deck"),
+                               QStringLiteral("The presentation (.pptx, .ppt, .odp, ...)."));
+  parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("Where the PNG files go."));
+  const QCommandLineOption term({QStringLiteral("t"), QStringLiteral("term")},
+                                QStringLiteral("Mark this term."), QStringLiteral("term"));
+  const QCommandLineOption matchCase(QStringLiteral("match-case"),
+                                     QStringLiteral("Letters must match in case."));
+  const QCommandLineOption hits(
+      QStringLiteral("hits"),
+      QStringLiteral("One image per occurrence of the term, shown as its result row."));
+  const QCommandLineOption deep(QStringLiteral("deep"),
+                                QStringLiteral("With --hits: also in groups, tables and notes."));
+  const QCommandLineOption width({QStringLiteral("w"), QStringLiteral("width")},
+                                 QStringLiteral("Image width in pixels (default %1).").arg(defaultWidth),
+                                 QStringLiteral("pixels"), QString::number(defaultWidth));
+  const QCommandLineOption slides(QStringLiteral("slide"), QStringLiteral("Only this slide (from 1)."),
+                                  QStringLiteral("number"));
+  parser.addOptions({term, matchCase, hits, deep, width, slides});
+  parser.process(app);
+  const QStringList arguments = parser.positionalArguments();
+  if (arguments.size() != 2 || (parser.isSet(hits) && !parser.isSet(term))) parser.showHelp(2);
+  const int pixels = std::clamp(parser.value(width).toInt(), smallestWidth, largestWidth);
+  const QString path = arguments[0];
+  QDir folder(arguments[1]);
+  if (!folder.mkpath(QStringLiteral("."))) {
+    std::fprintf(stderr, "%s: cannot make the folder\n", qPrintable(arguments[1]));
+    return 2;
+  }
+
+  std::shared_ptr<const Deck> deck;
+  try {
+    deck = std::make_shared<const Deck>(readPresentationFile(path, ReadDetail::Display));
+  } catch (const Failure& f) {
+    std::fprintf(stderr, "%s: %s\n", qPrintable(path), qPrintable(f.description()));
+    return 2;
+  }
+  const QString stem = QFileInfo(path).completeBaseName();
+  const int only = parser.isSet(slides) ? parser.value(slides).toInt() : 0;
+  SlideScene::Marks marks;
+  marks.term = parser.value(term);
+  marks.matchCase = parser.isSet(matchCase);
+  bool ok = true;
+
+  if (parser.isSet(hits)) {
+    // Searched as the window searches (top-level shapes), or deeper.
+    std::shared_ptr<const Deck> searched = deck;
+    if (!parser.isSet(deep)) {
+      auto topLevel = std::make_shared<Deck>(*deck);
+      for (Slide& s : topLevel->slides) s.nested.clear();
+      searched = topLevel;
+    }
+    int n = 0;
+    searchDeck(*searched, {marks.term}, marks.matchCase, [&](const DeckOccurrence& o) {
+      if (only && o.slide != only) return;
+      HitPlace hit;
+      hit.slide = o.slide;
+      hit.known = true;
+      hit.shape = o.shape;
+      hit.where = o.where ? *o.where : QString();
+      hit.start = o.start - 1;
+      hit.length = o.length;
+      hit.text = *o.text;
+      hit.term = marks.term;
+      hit.matchCase = marks.matchCase;
+      SlideScene::Marks shown = marks;
+      shown.hit = hit;
+      const QString file = folder.filePath(
+          QStringLiteral("%1-hit%2-slide%3.png").arg(stem).arg(++n, 3, 10, QLatin1Char('0')).arg(o.slide));
+      ok = render(deck, o.slide, pixels, shown, file) && ok;
+    });
+    if (n == 0) say(QStringLiteral("%1: no occurrence").arg(path));
+  } else {
+    for (int s = 1; s <= static_cast<int>(deck->slides.size()); ++s) {
+      if (only && s != only) continue;
+      const QString file =
+          folder.filePath(QStringLiteral("%1-slide%2.png").arg(stem).arg(s, 3, 10, QLatin1Char('0')));
+      ok = render(deck, s, pixels, marks, file) && ok;
+    }
+  }
+  return ok ? 0 : 1;
+}
