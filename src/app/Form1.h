@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "base/MousePointer.h"
 #include "files/ListReorder.h"
 #include "files/PresentationListModel.h"
 
@@ -69,7 +70,7 @@ class Form1 : public QWidget {
   // 0 default, 11 busy (hourglass), 99 the hand pointer.
   int mousePointer() const { return m_mousePointer; }
   void setMousePointer(int value);
-  bool isBusy() const { return m_mousePointer == 11; }
+  bool isBusy() const { return m_mousePointer == MousePointer::Hourglass; }
   void buttonHover();
   void surfaceHover();
   void PushButton7_MouseMove();

@@ -3,7 +3,7 @@
 #include <QMouseEvent>
 
 #include "app/Form1.h"
-#include "chrome/MousePointer.h"
+#include "base/MousePointer.h"
 #include "chrome/SkinFile.h"
 #include "chrome/gui/PointerImage.h"
 #include "chrome/gui/SkinFramework.h"

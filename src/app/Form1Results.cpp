@@ -8,9 +8,9 @@
 #include "app/Twips.h"
 #include "base/Prompts.h"
 #include "host/BuiltInHost.h"
-#include "results/HitPlace.h"
 #include "results/ResultsCommands.h"
 #include "results/ResultsModel.h"
+#include "results/ShownHit.h"
 #include "results/gui/PathCellDelegate.h"
 #include "results/gui/QtClipboard.h"
 #include "results/gui/SlideViewer.h"
@@ -72,7 +72,7 @@ void Form1::setUpResults() {
 void Form1::PushButton2_Click() {
   // The viewer shows the row's occurrence where the slide has it.
   const int selected = m_results->selectedRow();
-  if (selected >= 0) m_viewer->setHit(hitPlaceOf(m_results->row(selected)));
+  if (selected >= 0) m_viewer->setHit(shownHitOf(m_results->row(selected)));
   OpenSelectedResult(m_services.hosts, m_services.prompts, *m_results);
 }
 

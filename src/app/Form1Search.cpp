@@ -5,6 +5,7 @@
 #include "base/Failure.h"
 #include "base/Prompts.h"
 #include "results/ResultsModel.h"
+#include "search/OccurrenceSink.h"
 #include "search/SearchRun.h"
 #include "ui_Form1.h"
 
@@ -126,6 +127,7 @@ class Form1SearchWindow : public SearchRunWindow {
     m_paints.beforeChange();
     m_ui.ProgressBar1->setFormat(progressFormatOf(text));
   }
+  void clearResults() override { m_form.resultsModel().clear(); }
   int fileCount() override { return m_form.presentationList().count(); }
   QString file(int i) override {
     const PresentationListModel& files = m_form.presentationList();
@@ -149,6 +151,18 @@ class Form1SearchWindow : public SearchRunWindow {
   Ui::Form1& m_ui;
   ProgressPaints m_paints;
 };
+// The run's occurrences become rows of the results list.
+class ResultsListSink : public OccurrenceSink {
+ public:
+  explicit ResultsListSink(ResultsModel& results) : m_results(results) {}
+  void found(const Occurrence& o) override {
+    m_results.append(o.path, o.slide, o.text, o.term, o.matchCase,
+                     HitPlace{o.shape, o.where ? *o.where : QString(), o.start, o.length});
+  }
+
+ private:
+  ResultsModel& m_results;
+};
 }  // namespace
 
 void Form1::setUpSearch() {
@@ -163,5 +177,6 @@ void Form1::setUpSearch() {
 void Form1::PushButton7_Click() {
   Form1SearchWindow window(*this);
   PromptsAfterPaint prompts(m_services.prompts, window.paints());
-  SearchRun(window, m_services.hosts, prompts, *m_results, StopRequested).click();
+  ResultsListSink sink(*m_results);
+  SearchRun(window, m_services.hosts, prompts, sink, StopRequested).click();
 }

@@ -5,7 +5,7 @@
 #include "base/PathHelpers.h"
 #include "base/Prompts.h"
 #include "base/SettingsStore.h"
-#include "chrome/MousePointer.h"
+#include "base/MousePointer.h"
 #include "sets/FindSets.h"
 #include "ui_Form1.h"
 

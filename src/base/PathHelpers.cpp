@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 #include "base/AppTitle.h"
 #include "base/Failure.h"
@@ -72,16 +73,20 @@ QStringList ReadTextLines(const QString& path) {
   return lines;
 }
 
+bool IsBlank(const QString& text) {
+  return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == QLatin1Char(' '); });
+}
+
+QStringList ReadListLines(const QString& path) {
+  QStringList lines = ReadTextLines(path);
+  lines.removeIf(IsBlank);
+  return lines;
+}
+
 void LoadListFile(Prompts& prompts, const QString& path, const std::function<void(const QString&)>& append) {
   if (!PathExists(path)) {
     prompts.message(QStringLiteral("File not found"), shortAppTitle(), Prompts::Buttons::Ok);
     return;
   }
-  for (const QString& line : ReadTextLines(path)) {
-    // Blank means spaces only, as the term lists are edited by hand.
-    bool blank = true;
-    for (QChar c : line)
-      if (c != QLatin1Char(' ')) blank = false;
-    if (!blank) append(line);
-  }
+  for (const QString& line : ReadListLines(path)) append(line);
 }

@@ -19,5 +19,10 @@ QString NormalizePath(const QString& path, QChar separator);
 bool ListContains(const QStringList& items, const QString& path);
 // The lines of a text file in the system's encoding; one empty line for an empty file.
 QStringList ReadTextLines(const QString& path);
+// Empty or spaces only: a search term or list line that is no term (any other
+// white space is a character like any other).
+bool IsBlank(const QString& text);
+// The lines of a list file that are not blank, exactly as read (throws as ReadTextLines).
+QStringList ReadListLines(const QString& path);
 // Appends each line that is not blank, exactly as read; "File not found" when missing.
 void LoadListFile(Prompts& prompts, const QString& path, const std::function<void(const QString&)>& append);

@@ -7,21 +7,12 @@
 #include "base/PathHelpers.h"
 #include "cli/FindInputs.h"
 #include "cli/FindOutput.h"
+#include "host/BuiltInHost.h"
 #include "host/PresentationReader.h"
-#include "search/DeckSearch.h"
+#include "search/OccurrenceSink.h"
+#include "search/PowerPoint1.h"
 
 namespace {
-
-// The terms of a list file as the window's list loader takes them: one per
-// line, exactly as written; lines that are empty or hold only blanks skipped.
-QStringList readTermsFile(const QString& path) {
-  QStringList terms;
-  for (const QString& line : ReadTextLines(path)) {
-    const bool blank = std::all_of(line.begin(), line.end(), [](QChar c) { return c == QLatin1Char(' '); });
-    if (!blank) terms << line;
-  }
-  return terms;
-}
 
 // The deck of one input, or an error line in `result`.
 std::optional<Deck> readDeck(const QString& path, OrderedWork::Result& result,
@@ -38,6 +29,31 @@ std::optional<Deck> readDeck(const QString& path, OrderedWork::Result& result,
   result.failed = true;
   return std::nullopt;
 }
+
+// The output of a search: each occurrence as a line or a JSON object, or
+// only counted.
+class OutputSink : public OccurrenceSink {
+ public:
+  OutputSink(const FindOptions& options, const QString& path, OrderedWork::Result& result)
+      : m_options(options), m_path(path), m_result(result) {}
+
+  void found(const Occurrence& o) override {
+    ++m_result.found;
+    if (m_options.count) return;
+    if (m_options.json) {
+      m_result.out += occurrenceJson(m_path, o.slide, o.shape, o.text, o.start, o.length, o.where);
+      return;
+    }
+    if (m_pathUtf8.isEmpty()) m_pathUtf8 = m_path.toUtf8();  // made once a file has an occurrence
+    appendOccurrenceLine(m_result.out, m_pathUtf8, o.slide, o.text);
+  }
+
+ private:
+  const FindOptions& m_options;
+  const QString& m_path;
+  OrderedWork::Result& m_result;
+  QByteArray m_pathUtf8;
+};
 
 }  // namespace
 
@@ -65,7 +81,7 @@ int FindCommand::run(const QStringList& arguments) {
   }
   if (!options->termsFile.isEmpty()) {
     try {
-      options->terms = readTermsFile(options->termsFile);
+      options->terms = ReadListLines(options->termsFile);
     } catch (const Failure& f) {
       error(QStringLiteral("%1: %2").arg(options->termsFile, f.description()));
       return failed;
@@ -79,19 +95,19 @@ int FindCommand::run(const QStringList& arguments) {
 
 OrderedWork::Result FindCommand::searchFile(const FindOptions& options, const QString& path) {
   OrderedWork::Result result;
-  const std::optional<Deck> deck =
-      readDeck(path, result, options.deep ? ReadDetail::Deep : ReadDetail::TextOnly);
+  std::optional<Deck> deck = readDeck(path, result, options.deep ? ReadDetail::Deep : ReadDetail::TextOnly);
   if (!deck) return result;
-  QByteArray pathUtf8;  // made once a file has an occurrence
-  result.found = searchDeck(*deck, options.terms, options.matchCase, [&](const DeckOccurrence& o) {
-    if (options.count) return;
-    if (options.json) {
-      result.out += occurrenceJson(path, o.slide, o.shape, *o.text, o.start, o.length, o.where);
-      return;
-    }
-    if (pathUtf8.isEmpty()) pathUtf8 = path.toUtf8();
-    appendOccurrenceLine(result.out, pathUtf8, o.slide, *o.text);
+  // The deck is walked as the window walks a presentation, through a host
+  // that has it open already.
+  ReadDeckHostFactory hosts(std::make_shared<const Deck>(std::move(*deck)));
+  LinePrompts prompts([&](const QString& line) {
+    result.err += (QStringLiteral("%1: %2").arg(path, line) + QLatin1Char('\n')).toUtf8();
+    result.failed = true;
   });
+  OutputSink sink(options, path, result);
+  const bool matchCase = options.matchCase;
+  PPTSearchCombo(SearchContext{hosts, prompts, sink, [matchCase] { return matchCase; }, options.deep}, path,
+                 options.terms);
   if (options.count)
     result.out = options.json ? countJson(path, result.found) : countLine(path, result.found);
   return result;

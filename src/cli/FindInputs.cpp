@@ -2,11 +2,38 @@
 
 #include "base/Failure.h"
 #include "base/PathHelpers.h"
-#include "files/FileAttributes.h"
+#include "files/FolderFiles.h"
 #include "files/FolderWalk.h"
 
 namespace {
 constexpr QChar separator = u'/';
+
+// The walk's steps for a program without a window: a failure becomes a line
+// naming what it was about; a test that fails counts as true (a file gone
+// since it was listed is taken, and reading it says so).
+class LineSteps : public WalkSteps {
+ public:
+  explicit LineSteps(const std::function<void(const QString&)>& report) : m_report(report) {}
+  bool run(int, const QString& subject, const std::function<void()>& statement) override {
+    try {
+      statement();
+      return true;
+    } catch (const std::exception& e) {
+      m_report(QStringLiteral("%1: %2").arg(subject, describeFailure(e)));
+      return false;
+    }
+  }
+  bool test(int, const QString&, const std::function<bool()>& condition) override {
+    try {
+      return condition();
+    } catch (const std::exception&) {
+      return true;
+    }
+  }
+
+ private:
+  const std::function<void(const QString&)>& m_report;
+};
 }  // namespace
 
 Prompts::Answer LinePrompts::message(const QString& text, const QString&, Buttons, Icon) {
@@ -56,30 +83,7 @@ void FindInputs::expand(const QString& path, const std::function<void(const QStr
 
   // The walk as the folder button runs it; its reports become lines.
   LinePrompts prompts([&](const QString& line) { report(QStringLiteral("deckscour-find: ") + line); });
-  QStringList work{folder + separator};
-  GetSubDirectories2016(work, true, prompts);
-  for (QString f : work) {
-    f.chop(1);
-    QStringList names;
-    try {
-      names = ListFolderFiles(f, QStringLiteral("*.*"));
-    } catch (const std::exception& e) {
-      report(QStringLiteral("%1: %2").arg(f.isEmpty() ? QString(separator) : f, describeFailure(e)));
-      continue;
-    }
-    for (const QString& name : names) {
-      if (name.startsWith(u'~') || !matches(name)) continue;  // lock files of open documents
-      // The listing holds existing files only; hidden ones have names starting with a dot.
-      const QString candidate = f + separator + name;
-      bool taken = true;
-      if (name.startsWith(u'.')) {
-        try {
-          taken = fileAttributes(candidate) != FileAttribute::HiddenArchiveFile;
-        } catch (const std::exception&) {
-          // Gone since it was listed: reading it says so.
-        }
-      }
-      if (taken) file(NormalizePath(candidate));
-    }
-  }
+  LineSteps steps(report);
+  WalkFolderFiles(
+      folder, [this](const QString& name) { return matches(name); }, prompts, steps, file);
 }

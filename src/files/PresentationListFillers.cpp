@@ -1,43 +1,44 @@
 #include "files/PresentationListFillers.h"
 
 #include "base/ErrorTrap.h"
+#include "base/MousePointer.h"
 #include "base/PathHelpers.h"
 #include "base/Prompts.h"
 #include "base/SettingsStore.h"
-#include "files/FileAttributes.h"
+#include "files/FolderFiles.h"
 #include "files/FolderWalk.h"
 #include "files/PresentationListModel.h"
 #include "files/SampleFiles.h"
 
 namespace {
 constexpr QChar separator = u'/';
-constexpr int busyPointer = 11;
-constexpr int defaultPointer = 0;
 
-// A numbered statement: through the trap when there is one, else a failure skips it.
-template <typename F>
-void step(ErrorTrap* trap, int line, F&& statement) {
-  if (trap) {
-    trap->run(line, std::forward<F>(statement));
-    return;
+// The numbered statements of a walk: through the trap when there is one; without
+// one a failing step is skipped and a failing test counts as false.
+class FillerSteps : public WalkSteps {
+ public:
+  explicit FillerSteps(ErrorTrap* trap) : m_trap(trap) {}
+  bool run(int line, const QString&, const std::function<void()>& statement) override {
+    if (m_trap) return m_trap->run(line, statement);
+    try {
+      statement();
+      return true;
+    } catch (const std::exception&) {
+      return false;
+    }
   }
-  try {
-    std::forward<F>(statement)();
-  } catch (const std::exception&) {
+  bool test(int line, const QString&, const std::function<bool()>& condition) override {
+    if (m_trap) return m_trap->test(line, condition);
+    try {
+      return condition();
+    } catch (const std::exception&) {
+      return false;
+    }
   }
-}
 
-// The test of a conditional: with a trap a failing test runs the then-branch;
-// without one it counts as false.
-template <typename F>
-bool test(ErrorTrap* trap, int line, F&& condition) {
-  if (trap) return trap->test(line, std::forward<F>(condition));
-  try {
-    return std::forward<F>(condition)();
-  } catch (const std::exception&) {
-    return false;
-  }
-}
+ private:
+  ErrorTrap* m_trap;
+};
 
 // A dropped path counts as a folder when it names a directory. A path ending
 // in a separator is taken without it, except the root, which (like a whole
@@ -114,30 +115,17 @@ void PresentationListFillers::addAllInFolder(ErrorTrap& trap) {
   if (folder.isEmpty()) return;  // 106
   trap.run(334, [&] { m_s.settings.write(QLatin1String(SettingsKey::LastFolder), folder); });
 
-  trap.run(112, [&] { m_s.setMousePointer(busyPointer); });
+  trap.run(112, [&] { m_s.setMousePointer(MousePointer::Hourglass); });
   // The answer exactly as typed: "*" gives "*.*", every file.
   addFolderTree(folder, QStringLiteral("*.") + answer, &trap);
-  trap.run(136, [&] { m_s.setMousePointer(defaultPointer); });
+  trap.run(136, [&] { m_s.setMousePointer(MousePointer::Default); });
 }
 
 void PresentationListFillers::addFolderTree(const QString& folder, const QString& pattern, ErrorTrap* trap) {
-  QStringList work;
-  step(trap, 114, [&] { work = {folder + separator}; });
-  step(trap, 116, [&] { GetSubDirectories2016(work, true, m_s.prompts); });
-  for (QString f : work) {  // 118
-    step(trap, 120, [&] { f.chop(1); });
-    QStringList names;
-    step(trap, 122, [&] { names = ListFolderFiles(f, pattern); });
-    for (const QString& name : names) {     // 124
-      if (name.startsWith(u'~')) continue;  // 126: lock files of open documents
-      QString path;
-      step(trap, 128, [&] { path = f + separator + name; });
-      if (test(trap, 132, [&] {
-            return IsExistingFile(path) && fileAttributes(path) != FileAttribute::HiddenArchiveFile;
-          }))
-        step(trap, 132, [&] { m_s.list.append(NormalizePath(path)); });
-    }
-  }
+  FillerSteps steps(trap);
+  WalkFolderFiles(
+      folder, [&](const QString& name) { return MatchesWildcard(name, pattern); }, m_s.prompts, steps,
+      [&](const QString& path) { m_s.list.append(path); });
 }
 
 void PresentationListFillers::addDropped(const QStringList& paths) {

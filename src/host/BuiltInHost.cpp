@@ -19,14 +19,14 @@ bool sameShapes(const Deck& a, const Deck& b) {
   return true;
 }
 
-// Searching reads the texts only; boxes are read when a slide is shown.
+// Searching reads the texts only; the rest is read when a slide is shown.
 Deck readSearchDeck(const QString& path) {
   return readPresentationFile(path, ReadDetail::TextOnly);
 }
 }  // namespace
 
-BuiltInHost::BuiltInHost(SlideShower* shower, std::shared_ptr<DeckCache> cache)
-    : m_shower(shower), m_cache(std::move(cache)) {}
+BuiltInHost::BuiltInHost(SlideShower* shower, DeckSource source)
+    : m_shower(shower), m_source(std::move(source)) {}
 
 void BuiltInHost::attach() {}
 QString BuiltInHost::name() {
@@ -35,7 +35,7 @@ QString BuiltInHost::name() {
 void BuiltInHost::setVisible(bool) {}
 
 void BuiltInHost::open(const QString& fileName) {
-  m_deck = m_cache ? m_cache->open(fileName) : std::make_shared<const Deck>(readSearchDeck(fileName));
+  m_deck = m_source ? m_source(fileName) : std::make_shared<const Deck>(readSearchDeck(fileName));
   m_shownDeck.reset();
   m_path = fileName;
 }
@@ -89,15 +89,25 @@ std::optional<PresentationHost::FoundRange> BuiltInHost::find(int slide, int sha
   return findInText(textShapeAt(slide, shape).text, findWhat, matchCase, after);
 }
 
+std::vector<PresentationHost::InsideText> BuiltInHost::textsInside(int slide, int shape) {
+  const Deck& deck = activeDeck();
+  if (slide < 1 || slide > static_cast<int>(deck.slides.size()))
+    throw Failure(QStringLiteral("Slides.Item : Integer out of range."));
+  std::vector<InsideText> texts;
+  for (const NestedText& n : deck.slides[slide - 1].nested)
+    if (n.shape == shape) texts.push_back({n.where, n.text});
+  return texts;
+}
+
 void BuiltInHost::selectSlide(int n) {
   const Deck& deck = activeDeck();
   if (n < 1 || n > static_cast<int>(deck.slides.size()))
     throw Failure(QStringLiteral("Slides.Item : Integer out of range."));
   if (!m_shower) return;
-  if (!deck.boxesRead && !m_shownDeck) {
-    // Searching read the texts only; showing needs where the shapes sit.
+  if (!deck.looksRead && !m_shownDeck) {
+    // Searching read the texts only; showing needs where the shapes sit and how they look.
     try {
-      auto full = std::make_shared<const Deck>(readPresentationFile(m_path, ReadDetail::WithBoxes));
+      auto full = std::make_shared<const Deck>(readPresentationFile(m_path, ReadDetail::Display));
       // Only the file as it was searched: one changed since is shown as it was read.
       if (sameShapes(*full, deck)) m_shownDeck = std::move(full);
     } catch (const std::exception&) {
@@ -116,8 +126,12 @@ void BuiltInHost::quit() {
 BuiltInHostFactory::BuiltInHostFactory(SlideShower* shower)
     : m_shower(shower), m_cache(std::make_shared<DeckCache>(&readSearchDeck)) {}
 
+BuiltInHost::DeckSource BuiltInHostFactory::cacheSource() const {
+  return [cache = m_cache](const QString& path) { return cache->open(path); };
+}
+
 std::unique_ptr<PresentationHost> BuiltInHostFactory::create() {
-  return std::make_unique<BuiltInHost>(m_shower, m_cache);
+  return std::make_unique<BuiltInHost>(m_shower, cacheSource());
 }
 
 void BuiltInHostFactory::expectFiles(const QStringList& paths) {
@@ -131,5 +145,13 @@ void BuiltInHostFactory::expectFiles(const QStringList& paths) {
 std::unique_ptr<PresentationHost> BuiltInHostFactory::attachRunning() {
   if (!m_shower || !m_shower->isShowing())
     throw Failure(QStringLiteral("ActiveX component can't create object"));
-  return std::make_unique<BuiltInHost>(m_shower, m_cache);
+  return std::make_unique<BuiltInHost>(m_shower, cacheSource());
+}
+
+std::unique_ptr<PresentationHost> ReadDeckHostFactory::create() {
+  return std::make_unique<BuiltInHost>(nullptr, [deck = m_deck](const QString&) { return deck; });
+}
+
+std::unique_ptr<PresentationHost> ReadDeckHostFactory::attachRunning() {
+  throw Failure(QStringLiteral("ActiveX component can't create object"));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "host/Deck.h"
@@ -12,8 +13,10 @@
 // its cache of parsed decks.
 class BuiltInHost : public PresentationHost {
  public:
-  // Without a cache every open reads the file.
-  explicit BuiltInHost(SlideShower* shower, std::shared_ptr<DeckCache> cache = nullptr);
+  // Where an open presentation comes from: a deck cache, or a deck read before.
+  using DeckSource = std::function<std::shared_ptr<const Deck>(const QString& path)>;
+  // Without a source every open reads the file (its texts only).
+  explicit BuiltInHost(SlideShower* shower, DeckSource source = nullptr);
 
   void attach() override;
   QString name() override;
@@ -25,6 +28,7 @@ class BuiltInHost : public PresentationHost {
   std::optional<QString> textRange(int slide, int shape) override;
   std::optional<FoundRange> find(int slide, int shape, const QString& findWhat, bool matchCase,
                                  int after) override;
+  std::vector<InsideText> textsInside(int slide, int shape) override;
   void selectSlide(int n) override;
   void quit() override;
 
@@ -34,10 +38,10 @@ class BuiltInHost : public PresentationHost {
   const Deck& activeDeck() const;
 
   SlideShower* m_shower;
-  std::shared_ptr<DeckCache> m_cache;
+  DeckSource m_source;
   QString m_path;
   std::shared_ptr<const Deck> m_deck;
-  std::shared_ptr<const Deck> m_shownDeck;  // m_deck read again with boxes, once a slide is shown
+  std::shared_ptr<const Deck> m_shownDeck;  // m_deck read again for showing, once a slide is shown
 };
 
 // Makes built-in hosts that share one cache of parsed decks, so a second
@@ -55,6 +59,21 @@ class BuiltInHostFactory : public HostFactory {
   DeckCache& cache() { return *m_cache; }
 
  private:
+  BuiltInHost::DeckSource cacheSource() const;
+
   SlideShower* m_shower;
   std::shared_ptr<DeckCache> m_cache;
+};
+
+// Hosts that open one deck read beforehand, whatever the path: the command
+// line reads each file on a thread of its own and then walks it as the window
+// walks an open presentation. Nothing is shown, so no host is ever running.
+class ReadDeckHostFactory : public HostFactory {
+ public:
+  explicit ReadDeckHostFactory(std::shared_ptr<const Deck> deck) : m_deck(std::move(deck)) {}
+  std::unique_ptr<PresentationHost> create() override;
+  std::unique_ptr<PresentationHost> attachRunning() override;
+
+ private:
+  std::shared_ptr<const Deck> m_deck;
 };

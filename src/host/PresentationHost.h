@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // The presentation application as the searches and "open at slide" drive it.
 // Slides and shapes are numbered from 1. Every failing operation throws
@@ -33,6 +34,18 @@ class PresentationHost {
   // the first character) in the shape's text, or none.
   virtual std::optional<FoundRange> find(int slide, int shape, const QString& findWhat, bool matchCase,
                                          int after) = 0;
+  // The texts inside a top-level shape (its group members, table cells, ...)
+  // in the order the slide holds them, or with shape 0 the slide's speaker
+  // notes. Only a host that reads so deep has any.
+  struct InsideText {
+    QString where;  // "group 2.1", "table r2c3", "notes"
+    QString text;
+  };
+  virtual std::vector<InsideText> textsInside(int slide, int shape) {
+    (void)slide;
+    (void)shape;
+    return {};
+  }
   // Shows slide n of the active presentation.
   virtual void selectSlide(int n) = 0;
   // Ends the application, closing the presentation unsaved.

@@ -35,7 +35,7 @@ const QString* searchedTextAt(const Slide& slide, int shape, const QString& wher
 }
 }  // namespace
 
-HitLocation locateHit(const Slide& slide, const SlideLook& look, const HitPlace& hit) {
+HitLocation locateHit(const Slide& slide, const SlideLook& look, const ShownHit& hit) {
   HitLocation out;
   out.text = hit.text;
   if (hit.known) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "host/Deck.h"
-#include "results/HitPlace.h"
+#include "results/ShownHit.h"
 
 // Where a slide shows a hit: the shape (or table cell) whose drawn text holds
 // it, or nowhere, in which case the viewer shows the text under the slide.
@@ -26,7 +26,7 @@ struct HitLocation {
 // A place the row names is taken as it is; a row without one is found by
 // its text: the first top-level shape with that text, else the first text
 // inside a shape. A place the deck does not have keeps the row's text.
-HitLocation locateHit(const Slide& slide, const SlideLook& look, const HitPlace& hit);
+HitLocation locateHit(const Slide& slide, const SlideLook& look, const ShownHit& hit);
 
 // Every occurrence of `term` in `text`, as (0-based start, length), as the searches find them.
 std::vector<std::pair<int, int>> occurrencesOf(const QString& text, const QString& term, bool matchCase);

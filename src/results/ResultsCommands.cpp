@@ -5,13 +5,12 @@
 
 #include "base/AppTitle.h"
 #include "base/ErrorTrap.h"
+#include "base/MousePointer.h"
 #include "host/PresentationHost.h"
 #include "results/ResultsModel.h"
 #include "results/ResultsText.h"
 
 namespace {
-constexpr int busyPointer = 11;
-constexpr int defaultPointer = 0;
 
 // The selected row, as a failure when there is none.
 const ResultRow& selectedRow(const ResultsModel& results) {
@@ -59,9 +58,9 @@ void SaveResults(Prompts& prompts, const ResultsModel& results,
                                 QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*|"));
   });
   if (trap.test(116, [&] { return fileName.isEmpty(); })) return;
-  trap.run(118, [&] { setMousePointer(busyPointer); });
+  trap.run(118, [&] { setMousePointer(MousePointer::Hourglass); });
   trap.run(120, [&] { SaveListAsText(results, fileName); });
-  trap.run(122, [&] { setMousePointer(defaultPointer); });
+  trap.run(122, [&] { setMousePointer(MousePointer::Default); });
 }
 
 void CopyResults(Prompts& prompts, const ResultsModel& results, Clipboard& clipboard) {

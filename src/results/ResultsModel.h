@@ -7,9 +7,21 @@
 #include <QTimer>
 #include <vector>
 
+// Where on its slide an occurrence sits, for showing it: the top-level shape
+// (from 1; 0 for the notes), the text inside it ("group 2.1", "table r2c3",
+// "notes"; empty for the shape's own text), and the occurrence's start (from
+// 1) and length in UTF-16 code units of the row's text. Zero where unknown.
+struct HitPlace {
+  int shape = 0;
+  QString where;
+  int start = 0;
+  int length = 0;
+};
+
 // One hit of a search run: the file, the slide number as decimal text and the
 // whole text of the shape that holds the occurrence. The term (and whether case
-// had to match) that produced it is kept for showing the hit, never listed.
+// had to match) that produced it and its place are kept for showing the hit,
+// never listed.
 struct ResultRow {
   QString file;
   QString slide;
@@ -17,6 +29,7 @@ struct ResultRow {
   QString term;
   bool matchCase = false;
   bool checked = false;
+  HitPlace place;
 };
 
 // The results list: one row per occurrence, appended in the order found, never
@@ -47,7 +60,7 @@ class ResultsModel : public QAbstractTableModel {
   explicit ResultsModel(QObject* parent = nullptr);
 
   void append(const QString& file, int slide, const QString& text, const QString& term = QString(),
-              bool matchCase = false);
+              bool matchCase = false, HitPlace place = {});
   void clear();
   // Number of rows, including those the views have not been told about yet.
   int count() const { return static_cast<int>(m_rows.size()); }

@@ -5,7 +5,8 @@
 
 #include "base/ErrorTrap.h"
 #include "host/PresentationHost.h"
-#include "results/ResultsModel.h"
+#include "host/TextFind.h"
+#include "search/OccurrenceSink.h"
 
 namespace {
 // What a call on a host that was never obtained reports.
@@ -16,6 +17,15 @@ struct OccurrenceLines {
   int find;    // first search in the shape text
   int append;  // the row
   int repeat;  // search again after the occurrence
+};
+
+// One text to search: a shape's own text (found through the host), or a text
+// inside a shape or in the notes (`where` says which).
+struct SearchedText {
+  int slide;
+  int shape;
+  const QString& text;
+  const QString* where = nullptr;
 };
 
 // One search of one presentation: holds the host for the whole procedure and
@@ -38,45 +48,43 @@ class PresentationWalk {
     m_trap.run(106, [&] { app().open(m_path); });
   }
 
-  // Statements 108 to 118 and the slide and shape loops: calls `searchShape`
-  // for every shape that has a non-empty text.
+  // Statements 108 to 118 and the slide and shape loops: calls `search` for
+  // every shape that has a non-empty text and, searching inside, for every
+  // text inside a shape and in the notes.
   template <typename F>
-  void eachShapeText(F&& searchShape) {
+  void eachText(F&& search) {
     int slides = 0;  // no usable count: no slides to walk
     m_trap.run(108, [&] { slides = app().slideCount(); });
     for (int i = 1; i <= slides; ++i) {
       int shapes = 0;  // no usable count: this slide is skipped
       m_trap.run(110, [&] { shapes = app().shapeCount(i); });
       for (int j = 1; j <= shapes; ++j) {
-        // A failing test counts as true: the shape is taken as having a text frame.
-        if (!m_trap.test(112, [&] { return app().hasTextFrame(i, j); })) continue;
-        std::optional<QString> text;
-        m_trap.run(114, [&] { text = app().textRange(i, j); });
-        if (!text) continue;            // 116
-        if (text->isEmpty()) continue;  // 118
-        searchShape(i, j, *text);
+        ownText(i, j, search);
+        if (m_context.inside) textsInside(i, j, search);
       }
+      if (m_context.inside) textsInside(i, 0, search);
     }
   }
 
-  // The occurrence loop: one row per occurrence, forward and without overlap.
-  void occurrences(int slide, int shape, const QString& text, const QString& term,
-                   const OccurrenceLines& lines) {
+  // The occurrence loop: one occurrence after the other, forward and without overlap.
+  void occurrences(const SearchedText& t, const QString& term, const OccurrenceLines& lines) {
     std::optional<PresentationHost::FoundRange> found;
     bool matchCase = false;
-    m_trap.run(lines.find, [&] {
+    auto find = [&](int after) {
       matchCase = m_context.matchCase();
-      found = app().find(slide, shape, term, matchCase, 0);
-    });
+      found = t.where ? findInText(t.text, term, matchCase, after)
+                      : app().find(t.slide, t.shape, term, matchCase, after);
+    };
+    m_trap.run(lines.find, [&] { find(0); });
     while (found) {
       if (found->length <= 0) return;
-      m_trap.run(lines.append, [&] { m_context.results.append(m_path, slide, text, term, matchCase); });
-      const int end = found->start + found->length - 1;  // the occurrence's last character
-      if (end >= text.size()) return;
-      const bool repeated = m_trap.run(lines.repeat, [&] {
-        matchCase = m_context.matchCase();
-        found = app().find(slide, shape, term, matchCase, end);
+      m_trap.run(lines.append, [&] {
+        m_context.sink.found(Occurrence{m_path, t.slide, t.shape, t.text, t.where, found->start,
+                                        found->length, term, matchCase});
       });
+      const int end = found->start + found->length - 1;  // the occurrence's last character
+      if (end >= t.text.size()) return;
+      const bool repeated = m_trap.run(lines.repeat, [&] { find(end); });
       if (!repeated) return;  // reported; the occurrences of this shape end here
       // A host must find forward of `After`; one that does not would search forever.
       if (found && found->start <= end) return;
@@ -93,6 +101,25 @@ class PresentationWalk {
     return *m_host;
   }
 
+  template <typename F>
+  void ownText(int slide, int shape, F&& search) {
+    // A failing test counts as true: the shape is taken as having a text frame.
+    if (!m_trap.test(112, [&] { return app().hasTextFrame(slide, shape); })) return;
+    std::optional<QString> text;
+    m_trap.run(114, [&] { text = app().textRange(slide, shape); });
+    if (!text) return;            // 116
+    if (text->isEmpty()) return;  // 118
+    search(SearchedText{slide, shape, *text});
+  }
+
+  template <typename F>
+  void textsInside(int slide, int shape, F&& search) {
+    std::vector<PresentationHost::InsideText> inside;
+    m_trap.run(114, [&] { inside = app().textsInside(slide, shape); });
+    for (const PresentationHost::InsideText& t : inside)
+      if (!t.text.isEmpty()) search(SearchedText{slide, shape, t.text, &t.where});
+  }
+
   const SearchContext& m_context;
   ErrorTrap m_trap;
   QString m_path;
@@ -103,8 +130,8 @@ class PresentationWalk {
 void PPTSearch(const SearchContext& context, const QString& path, const QString& term) {
   PresentationWalk walk(context, "PPTSearch", path);
   walk.start();
-  walk.eachShapeText([&](int slide, int shape, const QString& text) {
-    walk.occurrences(slide, shape, text, term, OccurrenceLines{120, 126, 134});
+  walk.eachText([&](const SearchedText& text) {
+    walk.occurrences(text, term, OccurrenceLines{120, 126, 134});
   });
   walk.quit(140);
 }
@@ -112,11 +139,10 @@ void PPTSearch(const SearchContext& context, const QString& path, const QString&
 void PPTSearchCombo(const SearchContext& context, const QString& path, const QStringList& terms) {
   PresentationWalk walk(context, "PPTSearchCombo", path);
   walk.start();
-  walk.eachShapeText([&](int slide, int shape, const QString& text) {
+  walk.eachText([&](const SearchedText& text) {
     if (terms.isEmpty()) return;           // 120
     const qsizetype count = terms.size();  // 122
-    for (qsizetype k = 0; k < count; ++k)
-      walk.occurrences(slide, shape, text, terms[k], OccurrenceLines{126, 132, 140});
+    for (qsizetype k = 0; k < count; ++k) walk.occurrences(text, terms[k], OccurrenceLines{126, 132, 140});
   });
   walk.quit(148);
 }

@@ -5,9 +5,10 @@
 
 #include "base/AppTitle.h"
 #include "base/ErrorTrap.h"
+#include "base/MousePointer.h"
+#include "base/PathHelpers.h"
 #include "base/Yield.h"
 #include "host/PresentationHost.h"
-#include "results/ResultsModel.h"
 #include "search/HostChecks.h"
 #include "search/PowerPoint1.h"
 
@@ -19,13 +20,6 @@ QString FileNameOfPath(const QString& path) {
 #endif
   return at < 0 ? path : path.mid(at + 1);
 }
-
-namespace {
-// Empty or spaces only (other white space is a term like any other).
-bool isBlank(const QString& text) {
-  return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == QLatin1Char(' '); });
-}
-}  // namespace
 
 int SearchRun::progressValue(int i, int c) {
   if (c == 0) throw Failure(QStringLiteral("Division by zero"));
@@ -56,7 +50,7 @@ void SearchRun::click() {
   trap.run(100, [&] { m_stop = false; });
   if (trap.test(102, [&] { return m_window.caption() == stopCaption(); })) {
     trap.run(104, [&] { m_stop = true; });
-    trap.run(108, [&] { m_window.setMousePointer(defaultPointer); });
+    trap.run(108, [&] { m_window.setMousePointer(MousePointer::Default); });
     trap.run(110, [&] { m_window.setProgressValue(0); });
     trap.run(112, [&] { m_window.setProgressText(idleProgressText()); });
     trap.run(114, [&] { m_window.setCaption(startCaption()); });
@@ -70,7 +64,7 @@ void SearchRun::click() {
       trap.run(166, [&] { say("No files added."); });
       return;
     }
-    if (trap.test(118, [&] { return m_window.searchForThis() && isBlank(m_window.searchText()); })) {
+    if (trap.test(118, [&] { return m_window.searchForThis() && IsBlank(m_window.searchText()); })) {
       trap.run(120, [&] { say("You forgot to input search text"); });
       return;
     }
@@ -80,12 +74,12 @@ void SearchRun::click() {
       trap.run(164, [&] { say("No files added."); });
       return;
     }
-    trap.run(128, [&] { m_window.setMousePointer(busyPointer); });
-    trap.run(130, [&] { m_results.clear(); });
+    trap.run(128, [&] { m_window.setMousePointer(MousePointer::Hourglass); });
+    trap.run(130, [&] { m_window.clearResults(); });
 
     int n = 0;
     trap.run(132, [&] { n = m_window.fileCount(); });
-    const SearchContext context{m_hosts, m_prompts, m_results, [this] { return m_window.matchCase(); }};
+    const SearchContext context{m_hosts, m_prompts, m_sink, [this] { return m_window.matchCase(); }};
     for (int i = 1; i <= n; ++i) {
       if (trap.test(134, [&] { return m_stop; })) break;
       QString path;
@@ -104,7 +98,7 @@ void SearchRun::click() {
       }
     }
     if (m_hosts.filesAhead() > 0) m_hosts.expectFiles({});  // a stopped run reads nothing more ahead
-    trap.run(156, [&] { m_window.setMousePointer(defaultPointer); });
+    trap.run(156, [&] { m_window.setMousePointer(MousePointer::Default); });
     trap.run(158, [&] { m_window.setProgressValue(0); });
     trap.run(160, [&] { m_window.setProgressText(idleProgressText()); });
     if (trap.test(162, [&] { return !m_stop; })) say("Done.");

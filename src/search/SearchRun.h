@@ -4,8 +4,8 @@
 #include <QStringList>
 
 class HostFactory;
+class OccurrenceSink;
 class Prompts;
-class ResultsModel;
 
 // The part after the last path separator; the whole path when it has none.
 QString FileNameOfPath(const QString& path);
@@ -21,6 +21,8 @@ class SearchRunWindow {
   virtual void setMousePointer(int pointer) = 0;
   virtual void setProgressValue(int value) = 0;
   virtual void setProgressText(const QString& text) = 0;
+  // Empties the results list.
+  virtual void clearResults() = 0;
   // The presentation list as it is now; items from 1. file() throws Failure past the end.
   virtual int fileCount() = 0;
   virtual QString file(int i) = 0;
@@ -35,17 +37,14 @@ class SearchRunWindow {
 
 // The start/stop button's click. A click while idle checks the input, warns
 // when the host is running, clears the results and searches every listed file
-// in order, yielding to the event loop once per file; a click during a run
-// (it arrives nested inside that yield) asks the run to stop, which it does
-// before searching the next file.
+// in order, handing each occurrence to the sink and yielding to the event loop
+// once per file; a click during a run (it arrives nested inside that yield)
+// asks the run to stop, which it does before searching the next file.
 class SearchRun {
  public:
-  static constexpr int busyPointer = 11;
-  static constexpr int defaultPointer = 0;
-
-  SearchRun(SearchRunWindow& window, HostFactory& hosts, Prompts& prompts, ResultsModel& results,
+  SearchRun(SearchRunWindow& window, HostFactory& hosts, Prompts& prompts, OccurrenceSink& sink,
             bool& stopRequested)
-      : m_window(window), m_hosts(hosts), m_prompts(prompts), m_results(results), m_stop(stopRequested) {}
+      : m_window(window), m_hosts(hosts), m_prompts(prompts), m_sink(sink), m_stop(stopRequested) {}
 
   void click();
 
@@ -63,6 +62,6 @@ class SearchRun {
   SearchRunWindow& m_window;
   HostFactory& m_hosts;
   Prompts& m_prompts;
-  ResultsModel& m_results;
+  OccurrenceSink& m_sink;
   bool& m_stop;
 };

@@ -5,7 +5,7 @@
 #include <QMouseEvent>
 
 #include "CursorFixture.h"
-#include "chrome/MousePointer.h"
+#include "base/MousePointer.h"
 #include "support/Form1Harness.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <QUrl>
 
 #include "host/BuiltInHost.h"
-#include "results/HitPlace.h"
+#include "results/ShownHit.h"
 #include "results/gui/SlideCanvas.h"
 #include "results/gui/SlideViewer.h"
 #include "search/HostChecks.h"
@@ -37,8 +37,8 @@ SlideCanvas& canvasOf(SlideViewer& viewer) {
   return *viewer.findChild<SlideCanvas*>();
 }
 
-HitPlace hitAt(int slide, int shape, int start, int length, const QString& term) {
-  HitPlace hit;
+ShownHit hitAt(int slide, int shape, int start, int length, const QString& term) {
+  ShownHit hit;
   hit.slide = slide;
   hit.known = true;
   hit.shape = shape;
@@ -85,7 +85,7 @@ TEST(SlideViewer, ShowsTheSlideWithItsTextsWhereTheySitAndTheRowsOccurrenceMarke
   // Another slide marks the term but holds no hit; the next show reuses the window.
   viewer.goToSlide(2);
   EXPECT_TRUE(canvasOf(viewer).scene().hitRect().isEmpty());
-  HitPlace matching = hitAt(1, 2, 12, 4, "PATH");
+  ShownHit matching = hitAt(1, 2, 12, 4, "PATH");
   matching.matchCase = true;
   viewer.setHit(matching);
   viewer.show("/decks/Other.pptx", sampleDeck(), 1);
@@ -114,7 +114,7 @@ TEST(SlideViewer, AHitTheSlideCannotPlaceIsShownInTheBandUnderIt) {
   deck.slides[0].shapes.push_back(Shape{true, "Footnote: the path of 38.3 units", false, {}});
   FakePrompts prompts;
   SlideViewer viewer(nullptr, prompts);
-  HitPlace hit = hitAt(1, 4, 22, 4, "38.3");
+  ShownHit hit = hitAt(1, 4, 22, 4, "38.3");
   viewer.setHit(hit);
   viewer.show("/decks/a.pptx", deck, 1);
   const SlideScene& scene = canvasOf(viewer).scene();

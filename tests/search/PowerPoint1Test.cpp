@@ -3,16 +3,16 @@
 #include <QRegularExpression>
 
 #include "base/Failure.h"
-#include "results/ResultsModel.h"
 #include "search/PowerPoint1.h"
 #include "support/FakeHost.h"
 #include "support/FakePrompts.h"
+#include "support/RecordingSink.h"
 
 namespace {
 const QString deckPath = QStringLiteral("/decks/one.pptx");
 
 // "file|slide|text" for every row.
-QStringList rowsOf(const ResultsModel& results) {
+QStringList rowsOf(const RecordingSink& results) {
   QStringList out;
   for (int r = 0; r < results.count(); ++r)
     out << results.cell(r, 0) + "|" + results.cell(r, 1) + "|" + results.cell(r, 2);
@@ -43,7 +43,7 @@ class PowerPoint1Test : public ::testing::Test {
  protected:
   FakeHostFactory hosts;
   FakePrompts prompts;
-  ResultsModel results;
+  RecordingSink results;
   bool matchCase = false;
   int matchCaseReads = 0;
   SearchContext context{hosts, prompts, results, [this] {
@@ -221,7 +221,7 @@ TEST(PowerPoint1RepeatSearch, AFailingOrStuckRepeatSearchEndsTheShapeOnce) {
     StubbornFactory hosts;
     hosts.failRepeats = failRepeats;
     FakePrompts prompts;
-    ResultsModel results;
+    RecordingSink results;
     SearchContext context{hosts, prompts, results, [] { return false; }};
     hosts.script->decks[deckPath] = deckOf({{QStringLiteral("ab ab ab"), QStringLiteral("ab ab")}});
 

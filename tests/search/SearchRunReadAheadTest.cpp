@@ -4,10 +4,10 @@
 
 #include "base/Failure.h"
 #include "base/Yield.h"
-#include "results/ResultsModel.h"
 #include "search/SearchRun.h"
 #include "support/FakeHost.h"
 #include "support/FakePrompts.h"
+#include "support/RecordingSink.h"
 
 namespace {
 
@@ -27,6 +27,7 @@ class ListWindow : public SearchRunWindow {
   void setMousePointer(int) override {}
   void setProgressValue(int) override {}
   void setProgressText(const QString&) override {}
+  void clearResults() override {}
   int fileCount() override { return static_cast<int>(files.size()); }
   QString file(int i) override {
     if (i < 1 || i > files.size()) throw Failure(QStringLiteral("Index out of bounds"));
@@ -43,7 +44,7 @@ TEST(SearchRunReadAhead, EachFileAnnouncesItselfAndTheNextOnes) {
   ListWindow window;
   AnnouncedHosts hosts;
   FakePrompts prompts;
-  ResultsModel results;
+  RecordingSink results;
   bool stop = false;
   for (const char* p : {"/d/1.pptx", "/d/2.pptx", "/d/3.pptx", "/d/4.pptx"}) {
     hosts.script->decks[QString::fromLatin1(p)] = deckOf({{QStringLiteral("hit")}});

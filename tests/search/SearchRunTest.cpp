@@ -4,10 +4,10 @@
 
 #include "base/Failure.h"
 #include "base/Yield.h"
-#include "results/ResultsModel.h"
 #include "search/SearchRun.h"
 #include "support/FakeHost.h"
 #include "support/FakePrompts.h"
+#include "support/RecordingSink.h"
 
 namespace {
 // The window as a plain record; every change is logged.
@@ -24,6 +24,7 @@ class FakeWindow : public SearchRunWindow {
   QStringList termItems;
   bool caseMatters = false;
   QStringList log;
+  RecordingSink* results = nullptr;
 
   QString caption() override { return buttonCaption; }
   void setCaption(const QString& c) override {
@@ -42,6 +43,9 @@ class FakeWindow : public SearchRunWindow {
     progressText = t;
     log << "text:" + t;
   }
+  void clearResults() override {
+    if (results) results->clear();
+  }
   int fileCount() override { return static_cast<int>(files.size()); }
   QString file(int i) override {
     if (i < 1 || i > files.size()) throw Failure(QStringLiteral("Index out of bounds"));
@@ -59,12 +63,13 @@ class SearchRunTest : public ::testing::Test {
   FakeWindow window;
   FakeHostFactory hosts;
   FakePrompts prompts;
-  ResultsModel results;
+  RecordingSink results;
   bool stopRequested = false;
   int yields = 0;
   std::function<void(int)> atYield;  // called with the yield's number, from 1
 
   void SetUp() override {
+    window.results = &results;
     setYieldHandler([this] {
       ++yields;
       window.log << "yield";

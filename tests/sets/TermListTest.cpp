@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QTest>
 
-#include "chrome/MousePointer.h"
+#include "base/MousePointer.h"
 #include "sets/FindSets.h"
 #include "support/Form1Harness.h"
 

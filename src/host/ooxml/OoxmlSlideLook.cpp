@@ -409,8 +409,11 @@ class SlideTreeReader {
     return chain;
   }
 
+  // A typeface as drawn: the theme's for a theme font ("+mj-lt", "+mn-ea", ...)
+  // and for none at all, as the presentation application takes it.
   QString themed(const QString& face) const {
     if (!m_master) return face;
+    if (face.isEmpty()) return m_master->minorFont;
     if (face.startsWith(QLatin1String("+mj"))) return m_master->majorFont;
     if (face.startsWith(QLatin1String("+mn"))) return m_master->minorFont;
     return face;
@@ -732,7 +735,7 @@ class SlideTreeReader {
       run.length = piece.length;
       run.size = piece.style.size.value_or(defaultTextSize);
       run.font = themed(piece.style.font.value_or(QString()));
-      run.symbolFont = themed(piece.style.symbolFont.value_or(QString()));
+      run.symbolFont = piece.style.symbolFont ? themed(*piece.style.symbolFont) : QString();
       run.bold = piece.style.bold.value_or(false);
       run.italic = piece.style.italic.value_or(false);
       run.underline = piece.style.underline.value_or(false);
@@ -755,8 +758,8 @@ class SlideTreeReader {
       bullet.numbering = style.numbering.value_or(QStringLiteral("arabicPeriod"));
       bullet.startAt = style.startAt.value_or(1);
     }
-    const QString bulletFont = themed(style.bulletFont.value_or(QString()));
-    bullet.font = bulletFont.isEmpty() ? firstFont : bulletFont;
+    const QString bulletFont = style.bulletFont.value_or(QString());
+    bullet.font = bulletFont.isEmpty() ? firstFont : themed(bulletFont);
     bullet.sizePercent = std::clamp(style.bulletSize.value_or(100), 25, 400);
     look.paragraphs.push_back(std::move(paragraph));
   }

@@ -10,7 +10,7 @@
 
 #include "host/Deck.h"
 #include "results/HitLocation.h"
-#include "results/HitPlace.h"
+#include "results/ShownHit.h"
 #include "results/gui/SlideTextBlock.h"
 
 class QPainter;
@@ -43,7 +43,7 @@ class SlideScene {
   struct Marks {
     QString term;
     bool matchCase = false;
-    std::optional<HitPlace> hit;  // on its own slide only
+    std::optional<ShownHit> hit;  // on its own slide only
   };
 
   SlideScene(std::shared_ptr<const Deck> deck, int slide, QSizeF canvas, const Marks& marks);

@@ -77,7 +77,7 @@ SlideViewer::SlideViewer(OpenFile openFile, Prompts& prompts, QWidget* parent)
 
 SlideViewer::~SlideViewer() = default;
 
-void SlideViewer::setHit(const HitPlace& hit) {
+void SlideViewer::setHit(const ShownHit& hit) {
   m_nextMarks.term = hit.term;
   m_nextMarks.matchCase = hit.matchCase;
   m_nextMarks.hit = hit;

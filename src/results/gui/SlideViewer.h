@@ -6,7 +6,7 @@
 
 #include "host/Deck.h"
 #include "host/SlideShower.h"
-#include "results/HitPlace.h"
+#include "results/ShownHit.h"
 #include "results/gui/SlideScene.h"
 
 class Prompts;
@@ -31,7 +31,7 @@ class SlideViewer : public QWidget, public SlideShower {
   ~SlideViewer() override;
 
   // The occurrence to show from the next show() on.
-  void setHit(const HitPlace& hit);
+  void setHit(const ShownHit& hit);
 
   // SlideShower
   bool isShowing() const override;

@@ -13,9 +13,9 @@
 
 #include "base/Failure.h"
 #include "host/PresentationReader.h"
-#include "results/HitPlace.h"
+#include "results/HitLocation.h"
+#include "results/ShownHit.h"
 #include "results/gui/SlideScene.h"
-#include "search/DeckSearch.h"
 
 namespace {
 constexpr int defaultWidth = 1280;
@@ -108,32 +108,42 @@ int main(int argc, char** argv) {
   bool ok = true;
 
   if (parser.isSet(hits)) {
-    // Searched as the window searches (top-level shapes), or deeper.
-    std::shared_ptr<const Deck> searched = deck;
-    if (!parser.isSet(deep)) {
-      auto topLevel = std::make_shared<Deck>(*deck);
-      for (Slide& s : topLevel->slides) s.nested.clear();
-      searched = topLevel;
-    }
+    // Every occurrence in the order the results list has them: shape by
+    // shape, each shape's inner texts (with --deep) after it, the notes last.
     int n = 0;
-    searchDeck(*searched, {marks.term}, marks.matchCase, [&](const DeckOccurrence& o) {
-      if (only && o.slide != only) return;
-      HitPlace hit;
-      hit.slide = o.slide;
-      hit.known = true;
-      hit.shape = o.shape;
-      hit.where = o.where ? *o.where : QString();
-      hit.start = o.start - 1;
-      hit.length = o.length;
-      hit.text = *o.text;
-      hit.term = marks.term;
-      hit.matchCase = marks.matchCase;
-      SlideScene::Marks shown = marks;
-      shown.hit = hit;
-      const QString file = folder.filePath(
-          QStringLiteral("%1-hit%2-slide%3.png").arg(stem).arg(++n, 3, 10, QLatin1Char('0')).arg(o.slide));
-      ok = render(deck, o.slide, pixels, shown, file) && ok;
-    });
+    auto show = [&](int slide, int shape, const QString& where, const QString& text) {
+      for (const auto& [start, length] : occurrencesOf(text, marks.term, marks.matchCase)) {
+        ShownHit hit;
+        hit.slide = slide;
+        hit.known = true;
+        hit.shape = shape;
+        hit.where = where;
+        hit.start = start;
+        hit.length = length;
+        hit.text = text;
+        hit.term = marks.term;
+        hit.matchCase = marks.matchCase;
+        SlideScene::Marks shown = marks;
+        shown.hit = hit;
+        const QString file = folder.filePath(
+            QStringLiteral("%1-hit%2-slide%3.png").arg(stem).arg(++n, 3, 10, QLatin1Char('0')).arg(slide));
+        ok = render(deck, slide, pixels, shown, file) && ok;
+      }
+    };
+    for (int s = 1; s <= static_cast<int>(deck->slides.size()); ++s) {
+      if (only && s != only) continue;
+      const Slide& slide = deck->slides[static_cast<size_t>(s - 1)];
+      for (size_t j = 0; j < slide.shapes.size(); ++j) {
+        const int shape = static_cast<int>(j) + 1;
+        if (slide.shapes[j].hasTextFrame) show(s, shape, QString(), slide.shapes[j].text);
+        if (parser.isSet(deep))
+          for (const NestedText& inside : slide.nested)
+            if (inside.shape == shape) show(s, shape, inside.where, inside.text);
+      }
+      if (parser.isSet(deep))
+        for (const NestedText& inside : slide.nested)
+          if (inside.shape == 0) show(s, 0, inside.where, inside.text);
+    }
     if (n == 0) say(QStringLiteral("%1: no occurrence").arg(path));
   } else {
     for (int s = 1; s <= static_cast<int>(deck->slides.size()); ++s) {

@@ -4,11 +4,11 @@
 
 struct ResultRow;
 
-// The occurrence a result row stands for, as the slide viewer looks for it:
-// the slide, the shape and the place in it, and the characters. A row that
-// does not say where its occurrence is (known false) is looked for by its
-// text; every occurrence of the term in that text then counts.
-struct HitPlace {
+// The occurrence a result row stands for, as the slide viewer shows it: the
+// slide, the shape and the place in it, and the characters. A row that does
+// not say where its occurrence is (known false) is looked for by its text;
+// every occurrence of the term in that text then counts.
+struct ShownHit {
   int slide = 0;  // 1-based
   bool known = false;
   int shape = 0;   // 1-based top-level shape; 0 for the speaker notes
@@ -20,5 +20,5 @@ struct HitPlace {
   bool matchCase = false;
 };
 
-// The place of a row's occurrence, as far as the row says it.
-HitPlace hitPlaceOf(const ResultRow& row);
+// The occurrence of a row, as far as the row's place says.
+ShownHit shownHitOf(const ResultRow& row);

@@ -1,0 +1,38 @@
+#include "files/FolderFiles.h"
+
+#include <QStringList>
+
+#include "base/PathHelpers.h"
+#include "files/FileAttributes.h"
+#include "files/FolderWalk.h"
+
+namespace {
+constexpr QChar separator = u'/';
+
+// A hidden file as the walk skips it: a writable regular dot-file. Only dot
+// names are looked at, which saves a look at every other file.
+bool isHiddenFile(const QString& path, const QString& name) {
+  return name.startsWith(u'.') && fileAttributes(path) == FileAttribute::HiddenArchiveFile;
+}
+}  // namespace
+
+void WalkFolderFiles(const QString& folder, const std::function<bool(const QString& name)>& matches,
+                     Prompts& prompts, WalkSteps& steps,
+                     const std::function<void(const QString& path)>& take) {
+  QStringList work;
+  steps.run(114, folder, [&] { work = {folder + separator}; });
+  steps.run(116, folder, [&] { GetSubDirectories2016(work, true, prompts); });
+  for (QString f : work) {  // 118
+    steps.run(120, f, [&] { f.chop(1); });
+    QStringList names;
+    steps.run(122, f.isEmpty() ? QString(separator) : f,
+              [&] { names = ListFolderFiles(f, QStringLiteral("*.*")); });
+    for (const QString& name : names) {                       // 124
+      if (name.startsWith(u'~') || !matches(name)) continue;  // 126: lock files of open documents
+      QString path;
+      steps.run(128, name, [&] { path = f + separator + name; });
+      if (steps.test(132, path, [&] { return IsExistingFile(path) && !isHiddenFile(path, name); }))
+        steps.run(132, path, [&] { take(NormalizePath(path)); });
+    }
+  }
+}
