@@ -25,6 +25,54 @@ void say(const QString& line) {
   std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
 }
 
+// The look of a slide as text, one line per shape, paragraph and run.
+void dumpLook(const Slide& slide, int number) {
+  say(QStringLiteral("slide %1").arg(number));
+  auto dumpText = [](const TextLook& t, const QString& indent) {
+    for (const ParagraphLook& p : t.paragraphs)
+      say(QStringLiteral("%1paragraph %2+%3 level %4 margin %5 indent %6 bullet %7 '%8' %9 %10% size %11")
+              .arg(indent)
+              .arg(p.start)
+              .arg(p.length)
+              .arg(p.level)
+              .arg(p.marginLeft)
+              .arg(p.indent)
+              .arg(static_cast<int>(p.bullet.kind))
+              .arg(p.bullet.kind == BulletLook::Kind::Number ? p.bullet.numbering : p.bullet.character)
+              .arg(p.bullet.font)
+              .arg(p.bullet.sizePercent)
+              .arg(p.defaultSize));
+    for (const RunLook& r : t.runs)
+      say(QStringLiteral("%1run %2+%3 size %4 font '%5' symbol '%6'%7%8 \"%9\"")
+              .arg(indent)
+              .arg(r.start)
+              .arg(r.length)
+              .arg(r.size)
+              .arg(r.font, r.symbolFont)
+              .arg(r.bold ? QStringLiteral(" bold") : QString(),
+                   r.italic ? QStringLiteral(" italic") : QString())
+              .arg(t.text.mid(r.start, r.length).left(40)));
+  };
+  for (const ShapeLook& s : slide.look.shapes) {
+    say(QStringLiteral("  shape %1 '%2' kind %3 %4 (%5,%6 %7x%8) rotation %9")
+            .arg(s.shape)
+            .arg(s.where)
+            .arg(static_cast<int>(s.kind))
+            .arg(s.placed ? QStringLiteral("placed") : QStringLiteral("unplaced"))
+            .arg(s.box.x)
+            .arg(s.box.y)
+            .arg(s.box.cx)
+            .arg(s.box.cy)
+            .arg(s.rotation));
+    if (s.text) dumpText(*s.text, QStringLiteral("    "));
+    if (s.table)
+      for (const TableLook::Cell& c : s.table->cells) {
+        say(QStringLiteral("    cell %1").arg(c.where));
+        dumpText(c.text, QStringLiteral("      "));
+      }
+  }
+}
+
 bool render(const std::shared_ptr<const Deck>& deck, int slide, int width, const SlideScene::Marks& marks,
             const QString& file) {
   const double aspect = deck->slideWidth > 0 && deck->slideHeight > 0
@@ -81,7 +129,9 @@ int main(int argc, char** argv) {
                                  QStringLiteral("pixels"), QString::number(defaultWidth));
   const QCommandLineOption slides(QStringLiteral("slide"), QStringLiteral("Only this slide (from 1)."),
                                   QStringLiteral("number"));
-  parser.addOptions({term, matchCase, hits, deep, width, slides});
+  const QCommandLineOption dump(QStringLiteral("dump-look"),
+                                QStringLiteral("Print each slide's look as read instead of drawing it."));
+  parser.addOptions({term, matchCase, hits, deep, width, slides, dump});
   parser.process(app);
   const QStringList arguments = parser.positionalArguments();
   if (arguments.size() != 2 || (parser.isSet(hits) && !parser.isSet(term))) parser.showHelp(2);
@@ -107,6 +157,11 @@ int main(int argc, char** argv) {
   marks.matchCase = parser.isSet(matchCase);
   bool ok = true;
 
+  if (parser.isSet(dump)) {
+    for (int s = 1; s <= static_cast<int>(deck->slides.size()); ++s)
+      if (!only || s == only) dumpLook(deck->slides[static_cast<size_t>(s - 1)], s);
+    return 0;
+  }
   if (parser.isSet(hits)) {
     // Every occurrence in the order the results list has them: shape by
     // shape, each shape's inner texts (with --deep) after it, the notes last.
