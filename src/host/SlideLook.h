@@ -97,6 +97,9 @@ struct ShapeLook {
   bool outlined = false;
   std::optional<TextLook> text;  // a shape with a text frame (empty or not)
   std::optional<TableLook> table;
+
+  // Placed with room for a text: a box without width or height shows none.
+  bool placedWithRoom() const { return placed && box.cx > 0 && box.cy > 0; }
 };
 
 struct SlideLook {

@@ -60,7 +60,7 @@ HitLocation locateHit(const Slide& slide, const SlideLook& look, const ShownHit&
   if (out.shape > 0 || !out.where.isEmpty()) {
     out.place = findLookPlace(look, out.shape, out.where);
     const TextLook* text = out.place.text();
-    out.onSlide = text && text->text == out.text && out.place.shape->placed;
+    out.onSlide = text && text->text == out.text && out.place.shape->placedWithRoom();
     if (!text || text->text != out.text) out.place = {};
   }
   return out;

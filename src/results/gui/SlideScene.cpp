@@ -159,7 +159,7 @@ void SlideScene::layOut(const Slide& slide, const Marks& marks) {
   std::vector<const ShapeLook*> unplaced;
   for (const ShapeLook& s : look.shapes) {
     if (s.placed) anyPlaced = true;
-    if (!s.placed && s.text && !s.text->text.isEmpty() &&
+    if (!s.placedWithRoom() && s.text && !s.text->text.isEmpty() &&
         (s.where.isEmpty() || s.kind == ShapeLook::Kind::Text))
       unplaced.push_back(&s);
   }
@@ -209,11 +209,11 @@ void SlideScene::layOut(const Slide& slide, const Marks& marks) {
 
   for (const ShapeLook& s : look.shapes) {
     const QRectF box = toCanvas(s.box);
-    if (s.table && s.placed) {
+    if (s.table && s.placedWithRoom()) {
       layOutTable(s, box, hit ? &*hit : nullptr, marks);
       continue;
     }
-    if (s.text && s.placed && !s.text->text.isEmpty()) {
+    if (s.text && s.placedWithRoom() && !s.text->text.isEmpty()) {
       layOutText(s, *s.text, s.where, box, s.rotation, hit ? &*hit : nullptr, marks);
       if (s.outlined) {
         Item outline;
