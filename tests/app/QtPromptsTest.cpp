@@ -67,6 +67,23 @@ TEST(QtPrompts, MessageBoxShowsTextTitleIconAndButtons) {
   EXPECT_EQ(buttons, 1);
 }
 
+TEST(QtPrompts, ABoxOpensOverTheWindowTheUserIsWorkingIn) {
+  QWidget main, viewer;
+  QtPrompts prompts(&main);
+  main.show();
+  viewer.show();
+  QApplication::setActiveWindow(&viewer);
+  ASSERT_EQ(QApplication::activeWindow(), &viewer);
+  QWidget* parent = nullptr;
+  whenShown<QMessageBox>([&](QMessageBox& box) {
+    parent = box.parentWidget();
+    box.accept();
+  });
+  prompts.message(QStringLiteral("No application is set to open \"a.pptx\"."), QStringLiteral("Deckscour"),
+                  Prompts::Buttons::Ok, Prompts::Icon::Warning);
+  EXPECT_EQ(parent, &viewer);
+}
+
 TEST(QtPrompts, InputBoxAnswersTheTextOrNothingWhenCancelled) {
   QtPrompts prompts;
   QString seenDefault, seenLabel;
