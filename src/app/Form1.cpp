@@ -95,6 +95,7 @@ void Form1::scaleDesignToScreen() {
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
   if (filterPresentationListEvent(watched, event)) return true;
   if (filterChromeEvent(watched, event)) return true;
+  if (filterResultsEvent(watched, event)) return true;
   if (watched == m_ui->Combo1 && event->type() == QEvent::FocusIn) {
     // Closing the drop-down or coming back to the window is not entering the list.
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();

@@ -131,6 +131,7 @@ class Form1 : public QWidget {
   // Event filters of each part; true when the event was consumed.
   bool filterChromeEvent(QObject* watched, QEvent* event);
   bool filterPresentationListEvent(QObject* watched, QEvent* event);
+  bool filterResultsEvent(QObject* watched, QEvent* event);
 
   std::unique_ptr<Ui::Form1> m_ui;
   Form1Services m_services;
@@ -170,6 +171,8 @@ class Form1 : public QWidget {
   bool StopRequested = false;
 
   // ---- results state ----
+  // Enter on a result row, or a double-click: that row, opened as "Open Selected File and Go To" does.
+  void openResultRow(int row);
   ResultsModel* m_results = nullptr;  // child of the window
   SlideViewer* m_viewer = nullptr;    // a window of its own, deleted with this one
 

@@ -1,12 +1,17 @@
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPointer>
+#include <QUrl>
 
+#include "app/DesktopApplication.h"
 #include "app/Form1.h"
 #include "app/Twips.h"
 #include "base/Prompts.h"
 #include "host/BuiltInHost.h"
 #include "results/ResultsCommands.h"
 #include "results/ResultsModel.h"
+#include "results/ShownHit.h"
+#include "results/gui/PathCellDelegate.h"
 #include "results/gui/QtClipboard.h"
 #include "results/gui/SlideViewer.h"
 #include "ui_Form1.h"
@@ -39,8 +44,18 @@ void Form1::setUpResults() {
   list->header()->setStretchLastSection(false);
   for (int c = 0; c < ResultsModel::ColumnCount; ++c)
     list->setColumnWidth(c, twipsToPixels(*list, ResultsModel::headerWidthTwips(c)));
+  // The file name, at the end of the path, is what people look for in a narrow column.
+  list->setItemDelegateForColumn(ResultsModel::FileColumn, new PathCellDelegate(list));
+  // Enter on a row and a double-click open it, as "Open Selected File and Go To" does.
+  list->installEventFilter(this);
+  connect(list, &QTreeView::doubleClicked, this,
+          [this](const QModelIndex& index) { openResultRow(index.row()); });
 
-  m_viewer = new SlideViewer(m_services.openUrl);
+  m_viewer = new SlideViewer(
+      [this](const QString& path) {
+        return desktopHasApplicationFor(path) && m_services.openUrl(QUrl::fromLocalFile(path));
+      },
+      m_services.prompts);
   new WindowKeeper(m_viewer, this);
   // The built-in host shows slides in the viewer and counts as running while it is open.
   if (auto* builtIn = dynamic_cast<BuiltInHostFactory*>(&m_services.hosts)) {
@@ -55,11 +70,25 @@ void Form1::setUpResults() {
 }
 
 void Form1::PushButton2_Click() {
-  // The viewer highlights the term that produced the row.
+  // The viewer shows the row's occurrence where the slide has it.
   const int selected = m_results->selectedRow();
-  if (selected >= 0)
-    m_viewer->setHighlight(m_results->row(selected).term, m_results->row(selected).matchCase);
+  if (selected >= 0) m_viewer->setHit(shownHitOf(m_results->row(selected)));
   OpenSelectedResult(m_services.hosts, m_services.prompts, *m_results);
+}
+
+bool Form1::filterResultsEvent(QObject* watched, QEvent* event) {
+  QTreeView* list = m_ui->ListView2;
+  if (watched != list || event->type() != QEvent::KeyPress) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+  if (const QModelIndex current = list->currentIndex(); current.isValid()) openResultRow(current.row());
+  return true;
+}
+
+void Form1::openResultRow(int row) {
+  if (row < 0 || row >= m_results->count()) return;
+  m_results->select(row);
+  PushButton2_Click();
 }
 
 void Form1::PushButton5_Click() {

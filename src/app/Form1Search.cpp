@@ -3,6 +3,7 @@
 
 #include "app/Form1.h"
 #include "base/Failure.h"
+#include "base/Prompts.h"
 #include "results/ResultsModel.h"
 #include "search/OccurrenceSink.h"
 #include "search/SearchRun.h"
@@ -36,10 +37,17 @@ class ProgressPaints : public QObject {
   explicit ProgressPaints(QWidget* bar) : m_bar(bar) { m_bar->installEventFilter(this); }
   ~ProgressPaints() override {
     m_bar->removeEventFilter(this);
-    m_bar->setUpdatesEnabled(true);  // paints the latest state if it was held back
+    paintNow();  // the run is over (done or stopped): what it last set shows
+  }
+  // Paints what the bar holds now, also a change held back: a modal box about
+  // to open keeps the bar from being painted until it closes.
+  void paintNow() {
+    m_bar->setUpdatesEnabled(true);
+    if (m_changed) m_bar->repaint();
   }
   // Called before each change of the bar.
   void beforeChange() {
+    m_changed = true;
     const bool recent = m_lastPaint.isValid() && m_lastPaint.elapsed() < repaintIntervalMs;
     if (!m_bar->updatesEnabled()) {
       if (!recent) {
@@ -59,6 +67,7 @@ class ProgressPaints : public QObject {
     if (event->type() == QEvent::Paint) {
       m_lastPaint.start();
       m_paintPending = false;
+      m_changed = false;
     }
     return false;
   }
@@ -67,6 +76,39 @@ class ProgressPaints : public QObject {
   QWidget* m_bar;
   QElapsedTimer m_lastPaint;
   bool m_paintPending = false;
+  bool m_changed = false;  // since the last paint
+};
+
+// The run's prompts: every box it opens comes after the bar shows what the
+// run last set on it ("Done." over the reset bar, a report over the file it
+// names).
+class PromptsAfterPaint : public Prompts {
+ public:
+  PromptsAfterPaint(Prompts& prompts, ProgressPaints& paints) : m_prompts(prompts), m_paints(paints) {}
+  Answer message(const QString& text, const QString& title, Buttons buttons, Icon icon) override {
+    m_paints.paintNow();
+    return m_prompts.message(text, title, buttons, icon);
+  }
+  QString input(const QString& prompt, const QString& title, const QString& defaultText) override {
+    m_paints.paintNow();
+    return m_prompts.input(prompt, title, defaultText);
+  }
+  QStringList openFiles(const QString& title, const QString& filter) override {
+    m_paints.paintNow();
+    return m_prompts.openFiles(title, filter);
+  }
+  QString saveFile(const QString& title, const QString& filter) override {
+    m_paints.paintNow();
+    return m_prompts.saveFile(title, filter);
+  }
+  QString browseForFolder(const QString& prompt, const QString& initialFolder) override {
+    m_paints.paintNow();
+    return m_prompts.browseForFolder(prompt, initialFolder);
+  }
+
+ private:
+  Prompts& m_prompts;
+  ProgressPaints& m_paints;
 };
 
 // The window as the search run reads and changes it.
@@ -102,6 +144,8 @@ class Form1SearchWindow : public SearchRunWindow {
   }
   bool matchCase() override { return m_ui.Option1->isChecked(); }
 
+  ProgressPaints& paints() { return m_paints; }
+
  private:
   Form1& m_form;
   Ui::Form1& m_ui;
@@ -123,10 +167,16 @@ class ResultsListSink : public OccurrenceSink {
 
 void Form1::setUpSearch() {
   connect(m_ui->PushButton7, &QPushButton::clicked, this, &Form1::PushButton7_Click);
+  // Enter in the search box starts a search as the button does; during a run
+  // it stops nothing (only the button does).
+  connect(m_ui->Text1, &QLineEdit::returnPressed, this, [this] {
+    if (m_ui->PushButton7->text() == SearchRun::startCaption()) PushButton7_Click();
+  });
 }
 
 void Form1::PushButton7_Click() {
   Form1SearchWindow window(*this);
+  PromptsAfterPaint prompts(m_services.prompts, window.paints());
   ResultsListSink sink(*m_results);
-  SearchRun(window, m_services.hosts, m_services.prompts, sink, StopRequested).click();
+  SearchRun(window, m_services.hosts, prompts, sink, StopRequested).click();
 }

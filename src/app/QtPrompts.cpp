@@ -1,12 +1,18 @@
 #include "app/QtPrompts.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 
+QWidget* QtPrompts::parent() const {
+  QWidget* active = QApplication::activeWindow();
+  return active && active->windowType() != Qt::Popup ? active : m_owner;
+}
+
 Prompts::Answer QtPrompts::message(const QString& text, const QString& title, Buttons buttons, Icon icon) {
-  QMessageBox box(m_owner);
+  QMessageBox box(parent());
   box.setWindowTitle(title);
   // A lone CR ends a line in the reports; Qt's label breaks only on LF.
   QString shown = text;
@@ -45,7 +51,7 @@ QString QtPrompts::input(const QString& prompt, const QString& title, const QStr
   QString shown = prompt;
   shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   bool ok = false;
-  const QString answer = QInputDialog::getText(m_owner, title, shown, QLineEdit::Normal, defaultText, &ok);
+  const QString answer = QInputDialog::getText(parent(), title, shown, QLineEdit::Normal, defaultText, &ok);
   return ok ? answer : QString();
 }
 
@@ -63,16 +69,16 @@ QString QtPrompts::qtFilter(const QString& filter) {
 }
 
 QStringList QtPrompts::openFiles(const QString& title, const QString& filter) {
-  return QFileDialog::getOpenFileNames(m_owner, title, QString(), qtFilter(filter));
+  return QFileDialog::getOpenFileNames(parent(), title, QString(), qtFilter(filter));
 }
 
 QString QtPrompts::saveFile(const QString& title, const QString& filter) {
-  return QFileDialog::getSaveFileName(m_owner, title, QString(), qtFilter(filter), nullptr,
+  return QFileDialog::getSaveFileName(parent(), title, QString(), qtFilter(filter), nullptr,
                                       QFileDialog::DontConfirmOverwrite);
 }
 
 QString QtPrompts::browseForFolder(const QString& prompt, const QString& initialFolder) {
   const QString start =
       (!initialFolder.isEmpty() && QDir(initialFolder).exists()) ? initialFolder : QString();
-  return QFileDialog::getExistingDirectory(m_owner, prompt, start, QFileDialog::ShowDirsOnly);
+  return QFileDialog::getExistingDirectory(parent(), prompt, start, QFileDialog::ShowDirsOnly);
 }

@@ -4,7 +4,8 @@
 
 class QWidget;
 
-// The prompts as real Qt dialogs, owned by the main window.
+// The prompts as real Qt dialogs, over the program's window the user is
+// working in (the slide viewer, say), else over the main window.
 class QtPrompts : public Prompts {
  public:
   explicit QtPrompts(QWidget* owner = nullptr) : m_owner(owner) {}
@@ -20,5 +21,6 @@ class QtPrompts : public Prompts {
   static QString qtFilter(const QString& filter);
 
  private:
+  QWidget* parent() const;
   QWidget* m_owner;
 };

@@ -47,8 +47,11 @@ class PresentationListFillers {
   void addFolderTree(const QString& folder, const QString& pattern, ErrorTrap* trap);
 
   static QString dialogTitle() { return QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"); }
+  // The two choices PowerPoint users know first, then the OpenDocument decks the readers take too.
   static QString dialogFilter() {
-    return QStringLiteral("PowerPoint Files (*.p*)|*.p*|All Files (*.*)|*.*|");
+    return QStringLiteral(
+        "PowerPoint Files (*.p*)|*.p*|All Files (*.*)|*.*|OpenDocument Presentations (*.odp "
+        "*.otp)|*.odp;*.otp|");
   }
   static QString tooManyFilesText();
   static QString extensionPrompt();

@@ -19,7 +19,7 @@ bool sameShapes(const Deck& a, const Deck& b) {
   return true;
 }
 
-// Searching reads the texts only; boxes are read when a slide is shown.
+// Searching reads the texts only; the rest is read when a slide is shown.
 Deck readSearchDeck(const QString& path, FileAccess& files) {
   return readPresentationFile(path, ReadDetail::TextOnly, files);
 }
@@ -104,10 +104,10 @@ void BuiltInHost::selectSlide(int n) {
   if (n < 1 || n > static_cast<int>(deck.slides.size()))
     throw Failure(QStringLiteral("Slides.Item : Integer out of range."));
   if (!m_shower) return;
-  if (!deck.boxesRead && !m_shownDeck) {
-    // Searching read the texts only; showing needs where the shapes sit.
+  if (!deck.looksRead && !m_shownDeck) {
+    // Searching read the texts only; showing needs where the shapes sit and how they look.
     try {
-      auto full = std::make_shared<const Deck>(readPresentationFile(m_path, ReadDetail::WithBoxes, m_files));
+      auto full = std::make_shared<const Deck>(readPresentationFile(m_path, ReadDetail::Display, m_files));
       // Only the file as it was searched: one changed since is shown as it was read.
       if (sameShapes(*full, deck)) m_shownDeck = std::move(full);
     } catch (const std::exception&) {

@@ -45,7 +45,7 @@ class BuiltInHost : public PresentationHost {
   FileAccess& m_files;
   QString m_path;
   std::shared_ptr<const Deck> m_deck;
-  std::shared_ptr<const Deck> m_shownDeck;  // m_deck read again with boxes, once a slide is shown
+  std::shared_ptr<const Deck> m_shownDeck;  // m_deck read again for showing, once a slide is shown
 };
 
 // Makes built-in hosts that share one cache of parsed decks, so a second

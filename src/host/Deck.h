@@ -4,11 +4,11 @@
 #include <QtGlobal>
 #include <vector>
 
+#include "host/ShapeBox.h"
+#include "host/SlideLook.h"
+
 // What a presentation holds for searching and showing, as the host reports it.
 // Lengths are in EMU (914400 per inch), the unit of the file formats.
-struct ShapeBox {
-  qint64 x = 0, y = 0, cx = 0, cy = 0;
-};
 
 struct Shape {
   // Only shapes that carry a text frame are searched.
@@ -44,8 +44,10 @@ inline QString tableCellPlace(const QString& table, int row, int column) {
 
 struct Slide {
   std::vector<Shape> shapes;  // top-level shapes in document order
-  // Read with ReadDetail::Deep only, by shape and then in document order, the notes last.
+  // Read with ReadDetail::Deep and Display only, by shape and then in document order, the notes last.
   std::vector<NestedText> nested;
+  // Read with ReadDetail::Display only.
+  SlideLook look;
 };
 
 // How much of a deck a reader takes: searching needs only the texts; showing
@@ -53,13 +55,17 @@ struct Slide {
 // the layouts and masters too.
 // Deep also reads the text inside groups and tables and the speaker notes,
 // which the window never searches (the command line does on request).
-enum class ReadDetail { TextOnly, WithBoxes, Deep };
+// Display reads everything WithBoxes and Deep read and how each slide looks
+// (Slide::look), for the slide viewer only.
+enum class ReadDetail { TextOnly, WithBoxes, Deep, Display };
 
 struct Deck {
   std::vector<Slide> slides;  // in presentation order
   // False when read with ReadDetail::TextOnly by a reader for which boxes cost
   // extra; shapes then may lack the boxes they inherit.
   bool boxesRead = true;
+  // True when read with ReadDetail::Display: every slide has its look.
+  bool looksRead = false;
   qint64 slideWidth = 9144000;  // 10 in x 7.5 in unless the file says otherwise
   qint64 slideHeight = 6858000;
 };

@@ -141,6 +141,8 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
       return shownText(cell(index.row(), index.column()));
     case Qt::ToolTipRole:
+      // The whole path, which the list shows elided in the middle.
+      if (index.column() == FileColumn) return entry.file;
       // The full text, its lines as lines, for a cell too long to read in the row.
       if (index.column() == TextColumn) {
         QString lines = entry.text;

@@ -296,6 +296,26 @@ TEST(Form1Window, ControlsSitWhereTheDesignPutsThem) {
   EXPECT_EQ(window.findChildren<QPushButton*>().size(), 14);
 }
 
+TEST(Form1Window, TabVisitsTheControlsInTheOrderTheyAreSeen) {
+  Form1Harness h;
+  Form1& window = h.make();
+  // Down the left column (the term list's buttons left to right), then down the right one.
+  const QStringList seen = {"PushButton11", "ListView1",    "PushButton3",  "PushButton6",  "PushButton4",
+                            "PushButton9",  "Option3",      "Text1",        "Option4",      "Combo1",
+                            "PushButton12", "PushButton14", "PushButton16", "PushButton15", "PushButton7",
+                            "Option2",      "Option1",      "ListView2",    "PushButton2",  "PushButton8",
+                            "PushButton5",  "PushButton10"};
+  QStringList visited;
+  QWidget* at = h.ui().PushButton11;
+  do {
+    if ((at->focusPolicy() & Qt::TabFocus) && !at->objectName().isEmpty() && at->parentWidget() &&
+        (at->parentWidget() == &window || at->parentWidget()->parentWidget() == &window))
+      visited << at->objectName();
+    at = at->nextInFocusChain();
+  } while (at != h.ui().PushButton11 && visited.size() <= seen.size());
+  EXPECT_EQ(visited, seen);
+}
+
 // ---- search options ----
 
 TEST(Form1Options, TypingWritesTheTextOnEveryChangeAndSelectsSingleTermMode) {

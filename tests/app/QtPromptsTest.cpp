@@ -67,6 +67,23 @@ TEST(QtPrompts, MessageBoxShowsTextTitleIconAndButtons) {
   EXPECT_EQ(buttons, 1);
 }
 
+TEST(QtPrompts, ABoxOpensOverTheWindowTheUserIsWorkingIn) {
+  QWidget main, viewer;
+  QtPrompts prompts(&main);
+  main.show();
+  viewer.show();
+  QApplication::setActiveWindow(&viewer);
+  ASSERT_EQ(QApplication::activeWindow(), &viewer);
+  QWidget* parent = nullptr;
+  whenShown<QMessageBox>([&](QMessageBox& box) {
+    parent = box.parentWidget();
+    box.accept();
+  });
+  prompts.message(QStringLiteral("No application is set to open \"a.pptx\"."), QStringLiteral("Deckscour"),
+                  Prompts::Buttons::Ok, Prompts::Icon::Warning);
+  EXPECT_EQ(parent, &viewer);
+}
+
 TEST(QtPrompts, InputBoxAnswersTheTextOrNothingWhenCancelled) {
   QtPrompts prompts;
   QString seenDefault, seenLabel;
@@ -120,6 +137,9 @@ TEST(QtPrompts, FilterTranslation) {
   const Case cases[] = {
       {"Text Files (*.txt)|*.txt|All Files (*.*)|*.*|", "Text Files (*.txt);;All Files (*.*)"},
       {"PowerPoint (*.ppt;*.pptx)|*.ppt;*.pptx", "PowerPoint (*.ppt *.pptx)"},
+      {"PowerPoint Files (*.p*)|*.p*|All Files (*.*)|*.*|OpenDocument Presentations (*.odp "
+       "*.otp)|*.odp;*.otp|",
+       "PowerPoint Files (*.p*);;All Files (*.*);;OpenDocument Presentations (*.odp *.otp)"},
       {"Text|*.txt|", "Text (*.txt)"},
       {"Lonely name|", ""},
       {"", ""},

@@ -107,7 +107,8 @@ TEST(Form1Files, AddByDialogAppendsTheDialogsPathsInOrder) {
   EXPECT_EQ(w.prompts.calls[0].kind, "openFiles");
   EXPECT_EQ(w.prompts.calls[0].title, QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"));
   EXPECT_EQ(w.prompts.calls[0].defaultText,
-            QStringLiteral("PowerPoint Files (*.p*)|*.p*|All Files (*.*)|*.*|"));
+            QStringLiteral("PowerPoint Files (*.p*)|*.p*|All Files (*.*)|*.*|"
+                           "OpenDocument Presentations (*.odp *.otp)|*.odp;*.otp|"));
 
   w.prompts.openFileAnswers.push_back({"/Decks//one.ppt"});  // one file: exactly as returned
   w.prompts.openFileAnswers.push_back({"/Decks/a.ppt", "//Decks/b.ppt", "/Decks/a.ppt"});

@@ -205,16 +205,23 @@ class Writer {
         case DescribedShape::Table:
         case DescribedShape::Group: {
           // Both are groups in this format; the members hold the text.
-          QByteArray group = pptRecord(0xF004,
-                                       pptRecord(0xF009, QByteArray(16, '\0')) +
-                                           fsp(0, spid++, fspGroup | fspHaveAnchor) + anchor(s.box),
-                                       0, true);
-          for (const QString& p : s.paragraphs)
-            group += pptRecord(0xF004,
-                               fsp(202, spid++, fspChild | fspHaveAnchor | fspHaveSpt) +
-                                   pptRecord(0xF00F, QByteArray(16, '\0')) +
-                                   pptRecord(0xF00D, textRecords(p, false), 0, true),
-                               0, true);
+          const quint32 units = m_options.placedGroupMembers ? quint32(100 * s.paragraphs.size()) : 0;
+          const QByteArray frame =
+              m_options.placedGroupMembers ? u32s({0, 0, 1000, units}) : QByteArray(16, '\0');
+          QByteArray group = pptRecord(
+              0xF004, pptRecord(0xF009, frame) + fsp(0, spid++, fspGroup | fspHaveAnchor) + anchor(s.box), 0,
+              true);
+          quint32 top = 0;
+          for (const QString& p : s.paragraphs) {
+            const QByteArray place =
+                m_options.placedGroupMembers ? u32s({0, top, 1000, top + 100}) : QByteArray(16, '\0');
+            top += 100;
+            group +=
+                pptRecord(0xF004,
+                          fsp(202, spid++, fspChild | fspHaveAnchor | fspHaveSpt) + pptRecord(0xF00F, place) +
+                              pptRecord(0xF00D, textRecords(p, false), 0, true),
+                          0, true);
+          }
           shapes += pptRecord(0xF003, group, 0, true);
           break;
         }

@@ -27,6 +27,9 @@ struct BinaryPresentationOptions {
   QByteArray extraTextRecords;
   // Speaker notes by slide (an empty text: no notes page).
   QStringList notes;
+  // Groups give their members places: a frame of 1000 units wide and 100
+  // high for each member, the members one below the other in it.
+  bool placedGroupMembers = false;
 };
 
 QByteArray buildBinaryPresentation(const DeckDescription& deck,

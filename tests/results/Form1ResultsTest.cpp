@@ -19,6 +19,7 @@
 #include "app/Form1.h"
 #include "host/BuiltInHost.h"
 #include "results/ResultsModel.h"
+#include "results/gui/PathCellDelegate.h"
 #include "results/gui/SlideCanvas.h"
 #include "results/gui/SlideViewer.h"
 #include "support/FakeHost.h"
@@ -136,6 +137,41 @@ TEST_F(SearchedWindow, OpenSelectedGoesToTheRowsSlide) {
   EXPECT_TRUE(prompts.calls.empty());
 }
 
+TEST_F(SearchedWindow, EnterOrADoubleClickOnARowOpensThatRow) {
+  const QStringList opensRow3 = {"create", "attach", "setVisible:true", "open:/decks/Intro.pptx",
+                                 "selectSlide:3"};
+  clickRow(1);
+  list()->setFocus();
+  QTest::keyClick(list(), Qt::Key_Down);  // the current row is now the third
+  QTest::keyClick(list(), Qt::Key_Return);
+  EXPECT_EQ(hosts.script->log, opensRow3);
+  EXPECT_EQ(form.resultsModel().selectedRow(), 2);
+
+  hosts.script->log.clear();
+  QTest::keyClick(list(), Qt::Key_Enter);  // the keypad's
+  EXPECT_EQ(hosts.script->log, opensRow3);
+
+  hosts.script->log.clear();
+  // Through the window, as the desktop delivers it: press, release, press (a double-click), release.
+  QTest::mouseDClick(form.windowHandle(), Qt::LeftButton, {}, list()->viewport()->mapTo(&form, rowPoint(0)));
+  EXPECT_EQ(hosts.script->log,
+            QStringList({"create", "attach", "setVisible:true", "open:/decks/Intro.pptx", "selectSlide:1"}));
+  EXPECT_TRUE(prompts.calls.empty());
+}
+
+TEST_F(SearchedWindow, TheFileColumnKeepsTheFileNameInViewAndTheWholePathInItsTooltip) {
+  struct Probe : PathCellDelegate {
+    using PathCellDelegate::initStyleOption;
+  } probe;
+  QStyleOptionViewItem option;
+  probe.initStyleOption(&option, list()->model()->index(0, 0));
+  EXPECT_EQ(option.textElideMode, Qt::ElideMiddle);
+  EXPECT_NE(dynamic_cast<PathCellDelegate*>(list()->itemDelegateForColumn(0)), nullptr);
+  EXPECT_EQ(list()->itemDelegateForColumn(2), nullptr) << "the found text is cut at its end as before";
+  EXPECT_EQ(list()->model()->index(0, 0).data(Qt::ToolTipRole).toString(), "/decks/Intro.pptx");
+  EXPECT_EQ(list()->toolTip(), "Move | line to right and out of window to reveal full names.");
+}
+
 TEST(Form1OpenAtSlide, ShowsTheRowsSlideInTheViewerWithTheTermHighlighted) {
   QTemporaryDir dir;
   const QString path = dir.filePath("Course.pptx");
@@ -172,9 +208,12 @@ TEST(Form1OpenAtSlide, ShowsTheRowsSlideInTheViewerWithTheTermHighlighted) {
   SlideViewer& viewer = form.slideViewer();
   ASSERT_TRUE(viewer.isShowing());
   EXPECT_EQ(viewer.windowTitle(), "Course.pptx - Slide 2");
-  const auto texts = viewer.findChild<SlideCanvas*>()->placedTexts();
+  const SlideScene& scene = viewer.findChild<SlideCanvas*>()->scene();
+  const auto texts = scene.texts();
   ASSERT_EQ(texts.size(), 2u);
-  EXPECT_EQ(texts[1].highlights, 1);
+  EXPECT_EQ(texts[1].marks, 1);
+  EXPECT_TRUE(texts[1].hit);
+  EXPECT_FALSE(scene.hitRect().isEmpty());
   EXPECT_TRUE(prompts.errorReports().isEmpty());
 
   // A new search while the viewer is open asks first; No keeps everything.

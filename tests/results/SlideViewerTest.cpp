@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "host/BuiltInHost.h"
+#include "results/ShownHit.h"
 #include "results/gui/SlideCanvas.h"
 #include "results/gui/SlideViewer.h"
 #include "search/HostChecks.h"
@@ -35,51 +36,102 @@ Deck sampleDeck() {
 SlideCanvas& canvasOf(SlideViewer& viewer) {
   return *viewer.findChild<SlideCanvas*>();
 }
+
+ShownHit hitAt(int slide, int shape, int start, int length, const QString& term) {
+  ShownHit hit;
+  hit.slide = slide;
+  hit.known = true;
+  hit.shape = shape;
+  hit.start = start;
+  hit.length = length;
+  hit.term = term;
+  return hit;
+}
+
+bool isInside(const QRectF& inner, const QRectF& outer) {
+  return outer.adjusted(-1, -1, 1, 1).contains(inner);
+}
 }  // namespace
 
-TEST(SlideViewer, ShowsTheSlideAtItsShapeWithTextWhereItSitsAndTheTermHighlighted) {
-  SlideViewer viewer(nullptr);
-  viewer.setHighlight("path", false);
+TEST(SlideViewer, ShowsTheSlideWithItsTextsWhereTheySitAndTheRowsOccurrenceMarked) {
+  FakePrompts prompts;
+  SlideViewer viewer(nullptr, prompts);
+  viewer.setHit(hitAt(1, 2, 31, 4, "path"));  // the second "path" of shape 2
   viewer.show("/decks/Onboarding 2021.pptx", sampleDeck(), 1);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
   EXPECT_TRUE(viewer.isShowing());
   EXPECT_TRUE(viewer.isWindow());
   EXPECT_EQ(viewer.windowTitle(), "Onboarding 2021.pptx - Slide 1");
 
-  SlideCanvas& canvas = canvasOf(viewer);
-  const QRectF page = canvas.pageRect();
+  const SlideScene& scene = canvasOf(viewer).scene();
+  const QRectF page = scene.page();
   EXPECT_NEAR(page.width() / page.height(), 16.0 / 9.0, 0.01);
   const double scale = page.width() / 12192000.0;
-  const auto placed = canvas.placedTexts();
-  ASSERT_EQ(placed.size(), 2u) << "the picture is not a text shape";
-  EXPECT_EQ(placed[0].shape, 1);
-  EXPECT_NEAR(placed[0].rect.left(), page.left() + 838200 * scale, 1);
-  EXPECT_NEAR(placed[1].rect.top(), page.top() + 1825625 * scale, 1);
-  EXPECT_NEAR(placed[1].rect.height(), 4351338 * scale, 1);
-  EXPECT_EQ(placed[0].highlights, 1);
-  EXPECT_EQ(placed[1].highlights, 2) << "case ignored, every occurrence";
-  EXPECT_GT(placed[0].pixelSize, placed[1].pixelSize) << "a heading reads larger than body text";
+  const auto texts = scene.texts();
+  ASSERT_EQ(texts.size(), 2u) << "the picture is not a text";
+  EXPECT_EQ(texts[0].shape, 1);
+  EXPECT_NEAR(texts[0].rect.left(), page.left() + 838200 * scale, 1);
+  EXPECT_NEAR(texts[1].rect.top(), page.top() + 1825625 * scale, 1);
+  EXPECT_NEAR(texts[1].rect.height(), 4351338 * scale, 1);
+  EXPECT_EQ(texts[0].marks, 1);
+  EXPECT_EQ(texts[1].marks, 2) << "case ignored, every occurrence";
+  EXPECT_FALSE(texts[0].hit);
+  EXPECT_TRUE(texts[1].hit);
+  EXPECT_GT(texts[0].pixelSize, texts[1].pixelSize) << "a heading reads larger than body text";
+  EXPECT_TRUE(isInside(scene.hitRect(), texts[1].rect));
+  EXPECT_FALSE(scene.hitInBand());
+  EXPECT_EQ(scene.outlines().size(), 1u) << "the picture, as an outline";
 
-  // The next show reuses the window with the term given for it.
-  viewer.setHighlight("PATH", true);
+  // Another slide marks the term but holds no hit; the next show reuses the window.
+  viewer.goToSlide(2);
+  EXPECT_TRUE(canvasOf(viewer).scene().hitRect().isEmpty());
+  ShownHit matching = hitAt(1, 2, 12, 4, "PATH");
+  matching.matchCase = true;
+  viewer.setHit(matching);
   viewer.show("/decks/Other.pptx", sampleDeck(), 1);
   EXPECT_EQ(viewer.windowTitle(), "Other.pptx - Slide 1");
-  EXPECT_EQ(canvas.placedTexts()[1].highlights, 1);
+  EXPECT_EQ(canvasOf(viewer).scene().texts()[1].marks, 1);
   EXPECT_EQ(qApp->topLevelWidgets().count(&viewer), 1);
 }
 
-TEST(SlideViewer, ShapesWithoutAPositionAreStackedInOrder) {
-  SlideViewer viewer(nullptr);
+TEST(SlideViewer, ShapesWithoutAPositionAreStackedInOrderWhenNothingHasOne) {
+  FakePrompts prompts;
+  SlideViewer viewer(nullptr, prompts);
+  viewer.setHit(hitAt(2, 2, 5, 3, "one"));
   viewer.show("/decks/a.pptx", sampleDeck(), 2);
-  const auto stacked = canvasOf(viewer).placedTexts();
+  const SlideScene& scene = canvasOf(viewer).scene();
+  const auto stacked = scene.texts();
   ASSERT_EQ(stacked.size(), 2u);
   EXPECT_EQ(stacked[0].shape, 1);
   EXPECT_LE(stacked[0].rect.bottom(), stacked[1].rect.top() + 1);
-  EXPECT_TRUE(canvasOf(viewer).pageRect().contains(stacked[1].rect.center()));
+  EXPECT_TRUE(scene.page().contains(stacked[1].rect.center()));
+  EXPECT_TRUE(scene.band().isEmpty());
+  EXPECT_TRUE(isInside(scene.hitRect(), stacked[1].rect));
+}
+
+TEST(SlideViewer, AHitTheSlideCannotPlaceIsShownInTheBandUnderIt) {
+  Deck deck = sampleDeck();
+  deck.slides[0].shapes.push_back(Shape{true, "Footnote: the path of 38.3 units", false, {}});
+  FakePrompts prompts;
+  SlideViewer viewer(nullptr, prompts);
+  ShownHit hit = hitAt(1, 4, 22, 4, "38.3");
+  viewer.setHit(hit);
+  viewer.show("/decks/a.pptx", deck, 1);
+  const SlideScene& scene = canvasOf(viewer).scene();
+  ASSERT_FALSE(scene.band().isEmpty());
+  EXPECT_GE(scene.band().top(), scene.page().bottom());
+  EXPECT_TRUE(scene.hitInBand());
+  EXPECT_TRUE(isInside(scene.hitRect(), scene.band()));
+  const auto texts = scene.texts();
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_TRUE(texts[2].inBand);
+  EXPECT_TRUE(texts[2].hit);
+  EXPECT_EQ(texts[2].shape, 4);
 }
 
 TEST(SlideViewer, KeysAndButtonsMoveBetweenSlidesAndEscapeCloses) {
-  SlideViewer viewer(nullptr);
+  FakePrompts prompts;
+  SlideViewer viewer(nullptr, prompts);
   viewer.show("/decks/a.pptx", sampleDeck(), 2);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
   struct Step {
@@ -105,26 +157,36 @@ TEST(SlideViewer, KeysAndButtonsMoveBetweenSlidesAndEscapeCloses) {
   EXPECT_FALSE(viewer.isShowing());
 }
 
-TEST(SlideViewer, OpenInDefaultApplicationHandsOverTheFileAndNamesTheSlide) {
-  QList<QUrl> opened;
-  SlideViewer viewer([&](const QUrl& url) {
-    opened << url;
-    return true;
-  });
+TEST(SlideViewer, OpenInDefaultApplicationHandsOverTheFileOrSaysWhyNot) {
+  QStringList opened;
+  bool desktopHasOne = true;
+  FakePrompts prompts;
+  SlideViewer viewer(
+      [&](const QString& path) {
+        opened << path;
+        return desktopHasOne;
+      },
+      prompts);
   viewer.show("/decks/with space #1.pptx", sampleDeck(), 2);
   auto* button = viewer.findChild<QPushButton*>("openInDefaultApplication");
   ASSERT_NE(button, nullptr);
   QTest::mouseClick(button, Qt::LeftButton);
-  ASSERT_EQ(opened.size(), 1);
-  EXPECT_EQ(opened[0], QUrl::fromLocalFile("/decks/with space #1.pptx"));
-  EXPECT_EQ(opened[0].toLocalFile(), "/decks/with space #1.pptx");
+  EXPECT_EQ(opened, QStringList({"/decks/with space #1.pptx"}));
   EXPECT_TRUE(viewer.statusText().contains("go to slide 2")) << viewer.statusText().toStdString();
+  EXPECT_TRUE(prompts.calls.empty());
+
+  desktopHasOne = false;
+  QTest::mouseClick(button, Qt::LeftButton);
+  ASSERT_EQ(prompts.calls.size(), 1u);
+  EXPECT_EQ(prompts.calls[0].text, "No application is set to open \"/decks/with space #1.pptx\".");
+  EXPECT_EQ(prompts.calls[0].icon, Prompts::Icon::Warning);
+  EXPECT_TRUE(viewer.statusText().contains("slide 2")) << viewer.statusText().toStdString();
 }
 
 TEST(SlideViewer, CountsAsTheRunningHostAndTheHostsQuitClosesIt) {
-  SlideViewer viewer(nullptr);
-  BuiltInHostFactory hosts(&viewer);
   FakePrompts prompts;
+  SlideViewer viewer(nullptr, prompts);
+  BuiltInHostFactory hosts(&viewer);
   EXPECT_FALSE(IsPowerPointRunning(hosts));
   viewer.show("/decks/a.pptx", sampleDeck(), 1);
   EXPECT_TRUE(IsPowerPointRunning(hosts));

@@ -25,7 +25,7 @@ RecordingSink searchDeck(const Deck& deck, const QStringList& terms, bool matchC
 // Every occurrence in one text as (start, length), the way a search walks a shape.
 std::vector<std::pair<int, int>> occurrences(const QString& text, const QString& term, bool matchCase) {
   Deck deck;
-  deck.slides.push_back({{Shape{true, text, false, {}}}, {}});
+  deck.slides.push_back({{Shape{true, text, false, {}}}, {}, {}});
   std::vector<std::pair<int, int>> out;
   for (const RecordingSink::Row& o : searchDeck(deck, {term}, matchCase).rows)
     out.emplace_back(o.start, o.length);

@@ -189,3 +189,66 @@ TEST(Form1Search, AnOpenSlideViewerBringsTheWarningAndTheRunClosesIt) {
   EXPECT_EQ(w.prompts.messages().last(), "Done.");
   EXPECT_FALSE(w.prompts.errorReports().isEmpty()) << "the missing file is reported";
 }
+
+namespace {
+// What the progress bar showed at its last paint.
+struct PaintedBar : QObject {
+  explicit PaintedBar(QProgressBar* bar) : bar(bar) { bar->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) shown = QStringLiteral("%1|%2").arg(bar->value()).arg(bar->text());
+    return false;
+  }
+  QProgressBar* bar;
+  QString shown;
+};
+}  // namespace
+
+TEST(Form1Search, DoneAppearsOverTheResetBarAlreadyPainted) {
+  FakeWindow w;
+  w.addFiles(deckFiles(w.hosts, 4));
+  w.control<QLineEdit>("Text1")->setText("path");
+  w.form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.form));
+  PaintedBar painted(w.control<QProgressBar>("ProgressBar1"));
+  QStringList atMessage;
+  w.prompts.onMessage = [&](const FakePrompts::Call& call) { atMessage << call.text + "|" + painted.shown; };
+  // Each file is searched right after the bar is painted, so the reset that
+  // follows the last one comes within the paint throttle's interval.
+  YieldHook hook([](int) {});
+  w.clickStart();
+  EXPECT_EQ(atMessage, QStringList({"Done.|0|Progress Bar"}));
+}
+
+TEST(Form1Search, AStoppedRunLeavesTheResetBarPainted) {
+  FakeWindow w;
+  w.addFiles(deckFiles(w.hosts, 5));
+  w.control<QLineEdit>("Text1")->setText("path");
+  w.form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.form));
+  PaintedBar painted(w.control<QProgressBar>("ProgressBar1"));
+  YieldHook hook([&](int n) {
+    if (n == 3) w.clickStart();
+  });
+  w.clickStart();
+  EXPECT_EQ(painted.shown, "0|Progress Bar");
+  EXPECT_TRUE(w.prompts.messages().isEmpty());
+}
+
+TEST(Form1Search, EnterInTheSearchBoxStartsARunButNeverStopsOne) {
+  FakeWindow w;
+  w.addFiles(deckFiles(w.hosts, 3));
+  auto* text = w.control<QLineEdit>("Text1");
+  text->setText("path");
+  int enteredDuringRun = 0;
+  YieldHook hook([&](int n) {
+    if (n == 1) {
+      QTest::keyClick(text, Qt::Key_Return);
+      ++enteredDuringRun;
+    }
+  });
+  QTest::keyClick(text, Qt::Key_Return);
+  EXPECT_EQ(enteredDuringRun, 1);
+  EXPECT_EQ(w.shownRows().size(), 3) << "Enter during the run did not stop it";
+  EXPECT_EQ(w.prompts.messages(), QStringList({"Done."}));
+  EXPECT_EQ(w.control<QPushButton>("PushButton7")->text(), "Start Searching");
+}

@@ -10,6 +10,7 @@ static T take(std::deque<T>& queue, T fallback) {
 
 Prompts::Answer FakePrompts::message(const QString& text, const QString& title, Buttons buttons, Icon icon) {
   calls.push_back({QStringLiteral("message"), text, title, buttons, icon, {}});
+  if (onMessage) onMessage(calls.back());
   return take(answers, buttons == Buttons::YesNo ? Answer::Yes : Answer::Ok);
 }
 

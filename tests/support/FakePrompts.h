@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "base/Prompts.h"
@@ -26,6 +27,8 @@ class FakePrompts : public Prompts {
   std::deque<QString> saveFileAnswers;
   std::deque<QString> folderAnswers;
   std::vector<Call> calls;
+  // Called with each message box as it is shown, before it is answered.
+  std::function<void(const Call&)> onMessage;
 
   Answer message(const QString& text, const QString& title, Buttons buttons, Icon icon) override;
   QString input(const QString& prompt, const QString& title, const QString& defaultText) override;

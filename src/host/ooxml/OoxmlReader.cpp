@@ -15,6 +15,10 @@
 
 #include "base/Failure.h"
 #include "host/PresentationReader.h"
+#include "host/ooxml/OoxmlParts.h"
+#include "host/ooxml/OoxmlSlideLook.h"
+#include "host/ooxml/PlaceholderKind.h"
+#include "host/ooxml/ShapeElements.h"
 #include "host/ooxml/XmlScanner.h"
 #include "host/zip/ZipArchive.h"
 
@@ -36,14 +40,15 @@ bool relationshipTypeIs(std::string_view type, std::string_view name) {
 // The relationship types the reader follows, in one form: relationshipTypeIs
 // takes either form of these, and no other type ever matches a name it is asked for.
 std::string_view knownRelationshipType(std::string_view type) {
-  static constexpr std::string_view names[] = {"officeDocument", "slide", "slideLayout", "slideMaster",
-                                               "notesSlide"};
+  static constexpr std::string_view names[] = {"officeDocument", "slide",      "slideLayout",
+                                               "slideMaster",    "notesSlide", "theme"};
   static const std::string types[] = {
       "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument",
       "http://schemas.openxmlformats.org/officeDocument/2006/relationships/slide",
       "http://schemas.openxmlformats.org/officeDocument/2006/relationships/slideLayout",
       "http://schemas.openxmlformats.org/officeDocument/2006/relationships/slideMaster",
-      "http://schemas.openxmlformats.org/officeDocument/2006/relationships/notesSlide"};
+      "http://schemas.openxmlformats.org/officeDocument/2006/relationships/notesSlide",
+      "http://schemas.openxmlformats.org/officeDocument/2006/relationships/theme"};
   for (size_t i = 0; i < std::size(names); ++i)
     if (relationshipTypeIs(type, names[i])) return types[i];
   return {};
@@ -133,20 +138,22 @@ std::string percentDecoded(std::string_view s) {
   return out;
 }
 
-// Placeholders of a slide inherit from the layout, layouts from the master,
-// where the master has one placeholder per kind.
-std::string_view masterPlaceholderKind(std::string_view type) {
-  if (type == "title" || type == "ctrTitle") return "title";
-  if (type == "dt" || type == "ftr" || type == "sldNum" || type == "hdr") return type;
-  return "body";
-}
-
-class PackageReader {
+class PackageReader : public OoxmlParts {
  public:
   PackageReader(const ByteSource& file, ReadDetail detail) : m_zip(file), m_detail(detail) {}
   OoxmlDeck read();
 
+  // OoxmlParts, for the slide look.
+  QByteArray partBytes(const std::string& name) override { return part(name); }
+  std::string relatedPart(const std::string& source, std::string_view type) override;
+
  private:
+  // What each part of the reading takes: showing reads the shape trees as
+  // deep reading does, with the boxes they inherit, and the notes.
+  bool readsNested() const { return m_detail == ReadDetail::Deep || m_detail == ReadDetail::Display; }
+  bool readsBoxes() const { return m_detail == ReadDetail::WithBoxes || m_detail == ReadDetail::Display; }
+  ReadDetail treeDetail() const { return m_detail == ReadDetail::Display ? ReadDetail::Deep : m_detail; }
+
   QByteArray part(const std::string& name);
   // The same into `bytes`, whose memory is used again when it is large enough.
   void part(const std::string& name, QByteArray& bytes);
@@ -224,6 +231,16 @@ std::optional<std::string> PackageReader::existingPart(const std::string& source
   const std::string decoded = percentDecoded(path);
   if (decoded != path && m_zip.contains(decoded)) return decoded;
   return std::nullopt;
+}
+
+std::string PackageReader::relatedPart(const std::string& source, std::string_view type) {
+  try {
+    for (const Relationship& r : relationships(source))
+      if (!r.external && !r.target.empty() && relationshipTypeIs(r.type, type)) return r.target;
+  } catch (const Failure&) {
+    // Damaged relationships lead nowhere.
+  }
+  return {};
 }
 
 const std::vector<Relationship>& PackageReader::relationships(const std::string& sourcePart) {
@@ -312,15 +329,6 @@ void PackageReader::readTextBody(XmlScanner& xml, std::string& text) {
   }
 }
 
-// Whether an element of a shape tree is one of its shapes (what a slide
-// counts as a top-level shape).
-bool isShapeElement(Ns ns, std::string_view local) {
-  if (ns == Ns::Presentation)
-    return local == "sp" || local == "grpSp" || local == "graphicFrame" || local == "cxnSp" ||
-           local == "pic" || local == "contentPart";
-  return ns == Ns::PowerPoint2010 && local == "contentPart";
-}
-
 // The same for the element just started.
 bool isShapeElement(const XmlScanner& xml) {
   return isShapeElement(xml.ns(), xml.localName());
@@ -376,7 +384,7 @@ void PackageReader::readGroupMember(XmlScanner& xml, int number, std::vector<Nes
 ReadShape PackageReader::readShape(XmlScanner& xml) {
   ReadShape out;
   const bool isSp = xml.localName() == "sp";
-  const bool deep = m_detail == ReadDetail::Deep;
+  const bool deep = readsNested();
   const bool isGroup = deep && xml.localName() == "grpSp";
   const bool isFrame = deep && xml.localName() == "graphicFrame";
   int members = 0;
@@ -576,7 +584,10 @@ OoxmlDeck PackageReader::read() {
 
   OoxmlDeck result;
   Deck& deck = result.deck;
-  deck.boxesRead = m_detail == ReadDetail::WithBoxes;
+  deck.boxesRead = readsBoxes();
+  deck.looksRead = m_detail == ReadDetail::Display;
+  std::optional<OoxmlSlideLook> looks;
+  if (deck.looksRead) looks.emplace(*this, mainPart);
   std::vector<std::string> slideIds;  // relationship ids in slide-list order
   {
     const QByteArray bytes = part(mainPart);
@@ -619,7 +630,7 @@ OoxmlDeck PackageReader::read() {
     if (rel->target.empty())
       throw Failure(QStringLiteral("The file is incomplete: the part of slide %1 is missing").arg(number));
     readShapeTreePart(rel->target, "sld", shapes);
-    if (m_detail == ReadDetail::WithBoxes) inheritBoxes(rel->target, shapes);
+    if (readsBoxes()) inheritBoxes(rel->target, shapes);
     Slide slide;
     slide.shapes.reserve(shapes.size());
     std::vector<QString> placeholders;
@@ -632,7 +643,15 @@ OoxmlDeck PackageReader::read() {
         slide.nested.push_back(std::move(n));
       }
     }
-    if (m_detail == ReadDetail::Deep) readNotes(rel->target, slide.nested);
+    if (readsNested()) readNotes(rel->target, slide.nested);
+    if (looks) {
+      try {
+        slide.look = looks->read(rel->target);
+      } catch (const Failure&) {
+        // The slide's texts were read; it is shown plain.
+      }
+      reconcileLook(slide.look, slide);
+    }
     deck.slides.push_back(std::move(slide));
     result.placeholders.push_back(std::move(placeholders));
   }

@@ -16,12 +16,16 @@
 #include <QSet>
 #include <QtEndian>
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <optional>
 
 #include "base/Failure.h"
+#include "host/GroupFrame.h"
 #include "host/LittleEndian.h"
 #include "host/PresentationReader.h"
 #include "host/ole/CompoundFile.h"
+#include "host/ppt/BinaryTextStyle.h"
 
 namespace {
 
@@ -34,10 +38,18 @@ enum RecordType : quint16 {
   rtNotes = 0x03F0,
   rtSlidePersistAtom = 0x03F3,
   rtDrawing = 0x040C,
+  rtEnvironment = 0x03F2,
+  rtMainMaster = 0x03F8,
+  rtFontCollection = 0x07D5,
+  rtOEPlaceholderAtom = 0x0BC3,
   rtOutlineTextRefAtom = 0x0F9E,
   rtTextHeaderAtom = 0x0F9F,
   rtTextCharsAtom = 0x0FA0,
+  rtStyleTextPropAtom = 0x0FA1,
+  rtTxMasterStyleAtom = 0x0FA3,
+  rtTextRulerAtom = 0x0FA6,
   rtTextBytesAtom = 0x0FA8,
+  rtFontEntityAtom = 0x0FB7,
   rtCString = 0x0FBA,
   rtSlideNumberMCAtom = 0x0FD8,
   rtHeadersFooters = 0x0FD9,
@@ -54,9 +66,13 @@ enum RecordType : quint16 {
   rtOfficeArtDgContainer = 0xF002,
   rtOfficeArtSpgrContainer = 0xF003,
   rtOfficeArtSpContainer = 0xF004,
+  rtOfficeArtFSPGR = 0xF009,
+  rtOfficeArtFSP = 0xF00A,
   rtOfficeArtFOPT = 0xF00B,
   rtOfficeArtClientTextbox = 0xF00D,
+  rtOfficeArtChildAnchor = 0xF00F,
   rtOfficeArtClientAnchor = 0xF010,
+  rtOfficeArtClientData = 0xF011,
 };
 
 constexpr quint32 headerTokenEncrypted = 0xF3D1C4DF;
@@ -72,8 +88,25 @@ constexpr quint16 propGeometryTextUnicode = 0x00C0;
 constexpr int recordHeaderSize = 8;
 constexpr int userEditAtomMinSize = 0x1C;
 constexpr int userEditAtomEncryptedSize = 0x20;
-// Master units (576 per inch) to EMU (914400 per inch).
-constexpr qint64 emuPerInch = 914400, masterUnitsPerInch = 576;
+// Showing: where a slide atom names its master (a master id), and where the
+// masters' list (the slide list of instance 1) gives each master's id.
+constexpr qsizetype slideAtomMasterRef = 12;
+constexpr quint16 masterListInstance = 1;
+constexpr qsizetype masterPersistAtomMasterId = 12, masterPersistAtomSize = 16;
+// Showing: the drawing property of a shape's rotation (16.16 fixed degrees), the shape kinds and flags.
+constexpr quint16 propRotation = 0x0004;
+// A shape's text box: its insets (EMU), wrapping and anchoring.
+constexpr quint16 propTextLeft = 0x0081, propTextTop = 0x0082, propTextRight = 0x0083,
+                  propTextBottom = 0x0084, propWrapText = 0x0085, propAnchorText = 0x0087;
+constexpr qint32 wrapNone = 2;
+constexpr double fixedPointOne = 65536.0;
+constexpr int shapeTypeLine = 20, firstConnectorType = 32, lastConnectorType = 40, shapeTypePicture = 75,
+              shapeTypeTextBox = 202;
+constexpr quint32 shapeFlagOle = 0x10, shapeFlagFlipH = 0x40, shapeFlagFlipV = 0x80,
+                  shapeFlagConnector = 0x100;
+// Kinds of text (text headers and master styles).
+constexpr int textTypeTitle = 0, textTypeBody = 1, textTypeOther = 4, textTypeCenterBody = 5,
+              textTypeCenterTitle = 6, textTypeHalfBody = 7, textTypeQuarterBody = 8;
 
 // Limits against hostile files. Even large real decks read well under a
 // million record headers and have a few dozen saves; these bounds are far
@@ -179,6 +212,16 @@ struct StoredText {
   };
   QString chars;
   std::vector<Field> fields;
+  // For showing: the kind of text its header names (-1: none), its style runs and ruler.
+  int textType = -1;
+  QByteArrayView style, ruler;
+
+  // Takes a style or ruler record for showing; false when the record is neither.
+  bool addLook(const Record& r) {
+    if (r.type == rtStyleTextPropAtom) return style = r.body, true;
+    if (r.type == rtTextRulerAtom) return ruler = r.body, true;
+    return false;
+  }
 
   // Takes a text or field record; false when the record is neither.
   bool add(const Record& r) {
@@ -230,8 +273,14 @@ QString formatDate(quint8 format, const QDateTime& now) {
   }
 }
 
-QString resolve(const StoredText& stored, const FieldValues& values) {
+// The text with its fields' values; `positions`, when given, receives where
+// each stored character (and the end) lands in it.
+QString resolve(const StoredText& stored, const FieldValues& values, std::vector<int>* positions = nullptr) {
   QString text = stored.chars;
+  if (positions) {
+    positions->resize(static_cast<size_t>(text.size()) + 1);
+    for (size_t i = 0; i < positions->size(); ++i) (*positions)[i] = static_cast<int>(i);
+  }
   // From the last field back, so earlier positions stay valid.
   std::vector<StoredText::Field> fields = stored.fields;
   std::sort(fields.begin(), fields.end(),
@@ -257,14 +306,15 @@ QString resolve(const StoredText& stored, const FieldValues& values) {
         break;
     }
     text.replace(qsizetype(f.position), 1, value);
+    if (positions)
+      for (size_t i = size_t(f.position) + 1; i < positions->size(); ++i)
+        (*positions)[i] += static_cast<int>(value.size()) - 1;
   }
   return text;
 }
 
 qint64 toEmu(qint64 masterUnits) {
-  // 1587.5 EMU per master unit: round half away from zero.
-  const qint64 scaled = masterUnits * emuPerInch * 2 / masterUnitsPerInch;
-  return scaled >= 0 ? (scaled + 1) / 2 : -((-scaled + 1) / 2);
+  return masterUnitsToEmu(masterUnits);
 }
 
 std::optional<ShapeBox> anchorBox(const Record& anchor) {
@@ -304,9 +354,45 @@ std::optional<QString> wordArtText(const Record& opt) {
   return std::nullopt;
 }
 
+// A rectangle given as left, top, right, bottom (group frames and child anchors).
+std::optional<ShapeBox> edgesBox(const Record& r) {
+  if (r.body.size() < 16) return std::nullopt;
+  const qint64 left = i32(r.body, 0), top = i32(r.body, 4), right = i32(r.body, 8), bottom = i32(r.body, 12);
+  return ShapeBox{left, top, right - left, bottom - top};
+}
+
+// A simple drawing property's value, if the shape sets it.
+std::optional<qint32> simpleProperty(const Record& opt, quint16 property) {
+  const qsizetype count = opt.instance;
+  if (count * 6 > opt.body.size()) return std::nullopt;
+  for (qsizetype k = 0; k < count; ++k)
+    if ((u16(opt.body, 6 * k) & 0x3FFF) == property && !(u16(opt.body, 6 * k) & 0x8000))
+      return i32(opt.body, 6 * k + 2);
+  return std::nullopt;
+}
+
+// What showing a shape needs of its records besides its text.
+struct ShapeGeometry {
+  std::optional<ShapeBox> slideBox;    // a top-level shape's anchor, in EMU
+  std::optional<ShapeBox> childBox;    // a group member's anchor, in its group's units
+  std::optional<ShapeBox> groupUnits;  // a group's own shape: the frame of its members' units
+  double rotation = 0;
+  int type = -1;
+  quint32 flags = 0;
+  bool placeholder = false;
+  // Its text box as the drawing properties give it.
+  std::optional<qint32> insets[4], wrap, anchor;
+};
+
+// The master's text styles by kind of text, and the document's defaults.
+struct MasterStyles {
+  std::map<int, PptMasterStyle> kinds;
+};
+
 class BinaryPresentationParser {
  public:
-  BinaryPresentationParser(QByteArrayView stream, bool deep) : m_records(stream), m_deep(deep) {}
+  BinaryPresentationParser(QByteArrayView stream, bool deep, bool display = false)
+      : m_records(stream), m_deep(deep), m_display(display) {}
 
   Deck read(std::optional<quint32> currentEdit, const QDateTime& savedAt) {
     readEdits(currentEdit);
@@ -326,8 +412,11 @@ class BinaryPresentationParser {
     m_records.forEachChild(doc->body, [&](const Record& r) {
       if (r.type == rtSlideListWithText && r.instance == 0 && !slideList) slideList = r;
       if (r.type == rtHeadersFooters && r.instance == 3) readHeadersFooters(r, fieldValues);
+      if (m_display && r.type == rtEnvironment) readEnvironment(r);
+      if (m_display && r.type == rtSlideListWithText && r.instance == masterListInstance) readMasterList(r);
       return true;
     });
+    deck.looksRead = m_display;
     if (!slideList) return deck;
 
     // Each slide's entry: its persist id, then the placeholder texts that
@@ -342,8 +431,10 @@ class BinaryPresentationParser {
         if (r.body.size() >= 4) entries.push_back({u32(r.body, 0), {}});
       } else if (!entries.empty() && r.type == rtTextHeaderAtom) {
         entries.back().texts.emplace_back();
+        if (r.body.size() >= 4) entries.back().texts.back().textType = static_cast<int>(u32(r.body, 0));
       } else if (!entries.empty() && !entries.back().texts.empty()) {
-        entries.back().texts.back().add(r);
+        StoredText& text = entries.back().texts.back();
+        if (!text.add(r)) text.addLook(r);
       }
       return true;
     });
@@ -460,7 +551,229 @@ class BinaryPresentationParser {
       return true;
     });
     if (m_deep) readNotes(*container, fields, slide.nested);
+    if (m_display) {
+      slide.look = readLook(*container, *top, placeholderTexts, fields);
+      reconcileLook(slide.look, slide);
+    }
     return slide;
+  }
+
+  // ---- showing ----
+
+  // The document's fonts and its default text style, which every text takes after last.
+  void readEnvironment(const Record& environment) {
+    m_records.forEachChild(environment.body, [&](const Record& r) {
+      if (r.type == rtFontCollection) {
+        m_records.forEachChild(r.body, [&](const Record& font) {
+          if (font.type != rtFontEntityAtom) return true;
+          QString name =
+              textOf(Record{rtTextCharsAtom, 0, font.body.first(std::min<qsizetype>(font.body.size(), 64))});
+          if (const qsizetype nul = name.indexOf(QChar(0)); nul >= 0) name.truncate(nul);
+          if (m_fonts.size() <= font.instance) m_fonts.resize(font.instance + 1);
+          m_fonts[font.instance] = name;
+          return true;
+        });
+      } else if (r.type == rtTxMasterStyleAtom) {
+        if (auto style = parseMasterStyle(r.body, r.instance)) m_defaults.kinds[r.instance] = *style;
+      }
+      return true;
+    });
+  }
+
+  // Which persist object each master id names (the masters' list).
+  void readMasterList(const Record& list) {
+    m_records.forEachChild(list.body, [&](const Record& r) {
+      if (r.type == rtSlidePersistAtom && r.body.size() >= masterPersistAtomSize)
+        m_masterObjects.insert(u32(r.body, masterPersistAtomMasterId), u32(r.body, 0));
+      return true;
+    });
+  }
+
+  // The text styles of the master a slide (or title master) names.
+  const MasterStyles& mastersOf(const Record& slideContainer, int depth = 0) {
+    static const MasterStyles none;
+    const auto atom = m_records.firstChild(slideContainer.body, rtSlideAtom);
+    if (!atom || atom->body.size() < slideAtomMasterRef + 4) return none;
+    const quint32 id = u32(atom->body, slideAtomMasterRef);
+    if (auto it = m_masters.find(id); it != m_masters.end()) return it->second;
+    MasterStyles styles;
+    const auto master = m_records.at(m_persist.value(m_masterObjects.value(id, UINT32_MAX), UINT32_MAX));
+    if (master && master->type == rtMainMaster) {
+      m_records.forEachChild(master->body, [&](const Record& r) {
+        if (r.type == rtTxMasterStyleAtom)
+          if (auto style = parseMasterStyle(r.body, r.instance)) styles.kinds[r.instance] = *style;
+        return true;
+      });
+    } else if (master && master->type == rtSlide && depth == 0) {
+      styles = mastersOf(*master, depth + 1);  // a title master: its own master's styles
+    }
+    return m_masters.emplace(id, std::move(styles)).first->second;
+  }
+
+  // The styles a kind of text takes after, nearest first: its own kind on the
+  // master, the kind it is a variant of, the document's default.
+  std::vector<const PptMasterStyle*> stylesFor(int textType, const MasterStyles& master) const {
+    std::vector<const PptMasterStyle*> chain;
+    auto add = [&](const MasterStyles& from, int kind) {
+      if (auto it = from.kinds.find(kind); it != from.kinds.end()) chain.push_back(&it->second);
+    };
+    add(master, textType);
+    if (textType == textTypeCenterBody || textType == textTypeHalfBody || textType == textTypeQuarterBody)
+      add(master, textTypeBody);
+    if (textType == textTypeCenterTitle) add(master, textTypeTitle);
+    if (textType < 0) add(master, textTypeOther);
+    add(m_defaults, textTypeOther);
+    return chain;
+  }
+
+  ShapeGeometry geometryOf(const Record& sp) {
+    ShapeGeometry g;
+    m_records.forEachChild(sp.body, [&](const Record& r) {
+      if (r.type == rtOfficeArtClientAnchor) {
+        g.slideBox = anchorBox(r);
+      } else if (r.type == rtOfficeArtChildAnchor) {
+        g.childBox = edgesBox(r);
+      } else if (r.type == rtOfficeArtFSPGR) {
+        g.groupUnits = edgesBox(r);
+      } else if (r.type == rtOfficeArtFSP && r.body.size() >= 8) {
+        g.type = r.instance;
+        g.flags = u32(r.body, 4);
+      } else if (r.type == rtOfficeArtFOPT) {
+        if (auto rotation = simpleProperty(r, propRotation)) g.rotation = *rotation / fixedPointOne;
+        const quint16 insets[] = {propTextLeft, propTextTop, propTextRight, propTextBottom};
+        for (int i = 0; i < 4; ++i) g.insets[i] = simpleProperty(r, insets[i]);
+        g.wrap = simpleProperty(r, propWrapText);
+        g.anchor = simpleProperty(r, propAnchorText);
+      } else if (r.type == rtOfficeArtClientData) {
+        g.placeholder = m_records.firstChild(r.body, rtOEPlaceholderAtom).has_value();
+      }
+      return true;
+    });
+    return g;
+  }
+
+  // Where a shape lands: through its group's frame, or by its own anchor on the slide.
+  std::optional<Placement> placementOf(const ShapeGeometry& g, const GroupFrame* frame) {
+    std::optional<Placement> out;
+    if (frame && g.childBox) {
+      out = placeInGroup(Placement{*g.childBox, g.rotation, false, false}, *frame);
+    } else if (g.slideBox) {
+      out = Placement{*g.slideBox, g.rotation, false, false};
+    }
+    if (!out) return out;
+    // A shape turned by a quarter keeps its anchor as if upright: its own box is that one turned.
+    double r = std::fmod(out->rotation, 180.0);
+    if (r < 0) r += 180.0;
+    if (r >= 45 && r < 135) {
+      ShapeBox& b = out->box;
+      b = ShapeBox{b.x + b.cx / 2 - b.cy / 2, b.y + b.cy / 2 - b.cx / 2, b.cy, b.cx};
+    }
+    out->flipH = (g.flags & shapeFlagFlipH) != 0;
+    out->flipV = (g.flags & shapeFlagFlipV) != 0;
+    return out;
+  }
+
+  SlideLook readLook(const Record& container, const Record& top,
+                     const std::vector<StoredText>& placeholderTexts, const FieldValues& fields) {
+    SlideLook look;
+    const MasterStyles& master = mastersOf(container);
+    bool first = true;
+    int number = 0;
+    m_records.forEachChild(top.body, [&](const Record& r) {
+      if (r.type != rtOfficeArtSpContainer && r.type != rtOfficeArtSpgrContainer) return true;
+      if (first) {
+        first = false;
+        return true;
+      }
+      lookOf(r, ++number, QString(), nullptr, placeholderTexts, fields, master, look, 0);
+      return true;
+    });
+    return look;
+  }
+
+  void lookOf(const Record& r, int number, const QString& where, const GroupFrame* frame,
+              const std::vector<StoredText>& placeholderTexts, const FieldValues& fields,
+              const MasterStyles& master, SlideLook& look, int depth) {
+    if (r.type == rtOfficeArtSpContainer) {
+      look.shapes.push_back(shapeLook(r, number, where, frame, placeholderTexts, fields, master));
+      return;
+    }
+    if (depth >= maxGroupDepth) return;
+    // A group: its own shape first (its place and the frame of its members), then the members.
+    std::optional<GroupFrame> members;
+    bool self = true;
+    int member = 0;
+    m_records.forEachChild(r.body, [&](const Record& c) {
+      if (c.type != rtOfficeArtSpContainer && c.type != rtOfficeArtSpgrContainer) return true;
+      if (self) {
+        self = false;
+        ShapeLook group;
+        group.kind = ShapeLook::Kind::Group;
+        group.shape = number;
+        group.where = where;
+        const ShapeGeometry g = geometryOf(c);
+        if (const auto placed = placementOf(g, frame)) {
+          group.placed = true;
+          group.box = placed->box;
+          group.rotation = placed->rotation;
+          const ShapeBox own = frame && g.childBox ? *g.childBox : g.slideBox.value_or(ShapeBox{});
+          members = GroupFrame{*placed, g.groupUnits.value_or(own)};
+        }
+        look.shapes.push_back(std::move(group));
+        return true;
+      }
+      lookOf(c, number, groupMemberPlace(where, ++member), members ? &*members : nullptr, placeholderTexts,
+             fields, master, look, depth + 1);
+      return true;
+    });
+  }
+
+  ShapeLook shapeLook(const Record& sp, int number, const QString& where, const GroupFrame* frame,
+                      const std::vector<StoredText>& placeholderTexts, const FieldValues& fields,
+                      const MasterStyles& master) {
+    ShapeLook look;
+    look.shape = number;
+    look.where = where;
+    int textType = -1;
+    StoredText used;
+    const Shape shape = readShape(sp, placeholderTexts, fields, &textType, &used);
+    const ShapeGeometry g = geometryOf(sp);
+    if (const auto placed = placementOf(g, frame)) {
+      look.placed = true;
+      look.box = placed->box;
+      look.rotation = placed->rotation;
+    }
+    if (g.flags & shapeFlagOle)
+      look.kind = ShapeLook::Kind::Object;
+    else if (g.type == shapeTypePicture)
+      look.kind = ShapeLook::Kind::Picture;
+    else if (g.type == shapeTypeLine || (g.type >= firstConnectorType && g.type <= lastConnectorType) ||
+             (g.flags & shapeFlagConnector))
+      look.kind = ShapeLook::Kind::Line;
+    look.outlined = g.type != shapeTypeTextBox && !g.placeholder && look.kind == ShapeLook::Kind::Shape;
+    if (shape.hasTextFrame) {
+      look.kind = ShapeLook::Kind::Text;
+      std::vector<int> positions;
+      const QString resolved = resolve(used, fields, &positions);
+      const int kind = used.textType >= 0 ? used.textType : textType;
+      look.text = resolved == shape.text
+                      ? pptTextLook(shape.text, positions, static_cast<int>(used.chars.size()), used.style,
+                                    used.ruler, stylesFor(kind, master), m_fonts)
+                      : plainTextLook(shape.text);
+      TextLook& text = *look.text;
+      if (g.insets[0]) text.insetLeft = *g.insets[0];
+      if (g.insets[1]) text.insetTop = *g.insets[1];
+      if (g.insets[2]) text.insetRight = *g.insets[2];
+      if (g.insets[3]) text.insetBottom = *g.insets[3];
+      text.wrap = g.wrap.value_or(0) != wrapNone;
+      // Anchors: top, middle, bottom, each plain, centred or on the baseline.
+      // Titles sit in the middle of their box unless said otherwise.
+      const int anchor = g.anchor.value_or(kind == textTypeTitle || kind == textTypeCenterTitle ? 1 : 0);
+      text.anchor = (anchor == 1 || anchor == 4)                                 ? TextLook::Anchor::Middle
+                    : (anchor == 2 || anchor == 5 || anchor == 7 || anchor == 9) ? TextLook::Anchor::Bottom
+                                                                                 : TextLook::Anchor::Top;
+    }
+    return look;
   }
 
   // Deep reading: the text of a group's members, "group 2" for the second,
@@ -512,9 +825,10 @@ class BinaryPresentationParser {
     });
   }
 
-  // `textType`, when given, receives the kind its text header names (title, body, notes...).
+  // `textType`, when given, receives the kind its text header names (title,
+  // body, notes...); `used`, the stored text it shows.
   Shape readShape(const Record& sp, const std::vector<StoredText>& placeholderTexts,
-                  const FieldValues& fields, int* textType = nullptr) {
+                  const FieldValues& fields, int* textType = nullptr, StoredText* used = nullptr) {
     Shape shape;
     m_records.forEachChild(sp.body, [&](const Record& r) {
       if (r.type == rtOfficeArtFOPT && !shape.hasTextFrame) {
@@ -523,7 +837,7 @@ class BinaryPresentationParser {
       } else if (r.type == rtOfficeArtClientAnchor) {
         if (auto box = anchorBox(r)) shape.hasBox = true, shape.box = *box;
       } else if (r.type == rtOfficeArtClientTextbox) {
-        readTextbox(r, placeholderTexts, fields, shape, textType);
+        readTextbox(r, placeholderTexts, fields, shape, textType, used);
       }
       return true;
     });
@@ -533,13 +847,14 @@ class BinaryPresentationParser {
   // The client text of a shape: its own characters, or a reference to one of
   // the slide's placeholder texts.
   void readTextbox(const Record& textbox, const std::vector<StoredText>& placeholderTexts,
-                   const FieldValues& fields, Shape& shape, int* textType) {
+                   const FieldValues& fields, Shape& shape, int* textType, StoredText* used) {
     StoredText own;
     const StoredText* text = &own;
     m_records.forEachChild(textbox.body, [&](const Record& r) {
       if (r.type == rtTextHeaderAtom) {
         shape.hasTextFrame = true;
-        if (textType && r.body.size() >= 4) *textType = static_cast<int>(u32(r.body, 0));
+        if (r.body.size() >= 4) own.textType = static_cast<int>(u32(r.body, 0));
+        if (textType && r.body.size() >= 4) *textType = own.textType;
       } else if (r.type == rtOutlineTextRefAtom && r.body.size() >= 4) {
         const qint32 index = i32(r.body, 0);
         if (index >= 0 && std::size_t(index) < placeholderTexts.size()) {
@@ -548,10 +863,13 @@ class BinaryPresentationParser {
         }
       } else if (own.add(r)) {
         shape.hasTextFrame = true;
+      } else {
+        own.addLook(r);  // styles only show; they never make a text frame
       }
       return true;
     });
     shape.text = resolve(*text, fields);
+    if (used) *used = *text;
   }
 
   // A group on the slide: no text frame of its own; its position is the
@@ -566,6 +884,12 @@ class BinaryPresentationParser {
 
   RecordReader m_records;
   bool m_deep;
+  bool m_display;
+  // Showing: the document's fonts by index, its default text styles, each master's.
+  std::vector<QString> m_fonts;
+  MasterStyles m_defaults;
+  std::map<quint32, MasterStyles> m_masters;  // by master id
+  QHash<quint32, quint32> m_masterObjects;    // master id -> persist id
   QHash<quint32, quint32> m_persist;
   quint32 m_docPersistId = 1;
 };
@@ -635,6 +959,8 @@ Deck readBinaryPresentation(const ByteSource& bytes, ReadDetail detail) {
     }
   }
   const QByteArray stream = file.streamData(documentEntry);
-  BinaryPresentationParser parser{QByteArrayView(stream), detail == ReadDetail::Deep};
+  BinaryPresentationParser parser{QByteArrayView(stream),
+                                  detail == ReadDetail::Deep || detail == ReadDetail::Display,
+                                  detail == ReadDetail::Display};
   return parser.read(currentEdit, savedTimeOf(file));
 }

@@ -7,9 +7,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
-#include <QUrl>
 #include <QVBoxLayout>
 
+#include "base/AppTitle.h"
+#include "base/Prompts.h"
 #include "results/gui/SlideCanvas.h"
 
 namespace {
@@ -22,8 +23,8 @@ constexpr double screenShare = 0.9;
 constexpr int barTop = 6, barBottom = 8, barMargins = barTop + barBottom;
 }  // namespace
 
-SlideViewer::SlideViewer(OpenUrl openUrl, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_openUrl(std::move(openUrl)) {
+SlideViewer::SlideViewer(OpenFile openFile, Prompts& prompts, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_openFile(std::move(openFile)), m_prompts(prompts) {
   setObjectName(QStringLiteral("SlideViewer"));
   setAttribute(Qt::WA_DeleteOnClose, false);
   resize(initialWidth, initialHeight);
@@ -76,9 +77,10 @@ SlideViewer::SlideViewer(OpenUrl openUrl, QWidget* parent)
 
 SlideViewer::~SlideViewer() = default;
 
-void SlideViewer::setHighlight(const QString& term, bool matchCase) {
-  m_nextTerm = term;
-  m_nextMatchCase = matchCase;
+void SlideViewer::setHit(const ShownHit& hit) {
+  m_nextMarks.term = hit.term;
+  m_nextMarks.matchCase = hit.matchCase;
+  m_nextMarks.hit = hit;
 }
 
 bool SlideViewer::isShowing() const {
@@ -88,8 +90,7 @@ bool SlideViewer::isShowing() const {
 void SlideViewer::show(const QString& path, const Deck& deck, int slide) {
   m_path = path;
   m_deck = std::make_shared<const Deck>(deck);
-  m_term = m_nextTerm;
-  m_matchCase = m_nextMatchCase;
+  m_marks = m_nextMarks;
   m_slide = 0;
   goToSlide(slide);
   if (!m_sized) {
@@ -150,14 +151,21 @@ void SlideViewer::refresh() {
   m_of->setText(tr("of %1").arg(count));
   m_previous->setEnabled(m_slide > 1);
   m_next->setEnabled(m_slide < count);
-  m_canvas->setSlide(m_deck, m_slide, m_term, m_matchCase);
+  m_canvas->setSlide(m_deck, m_slide, m_marks);
+}
+
+QString SlideViewer::noApplicationText(const QString& path) {
+  return QStringLiteral("No application is set to open \"%1\".").arg(path);
 }
 
 void SlideViewer::openInDefaultApplication() {
   if (m_path.isEmpty()) return;
-  const bool opened = m_openUrl && m_openUrl(QUrl::fromLocalFile(m_path));
+  const bool opened = m_openFile && m_openFile(m_path);
   m_status->setText(opened ? tr("Opened in the default application: go to slide %1.").arg(m_slide)
-                           : tr("No application could open the file. The hit is on slide %1.").arg(m_slide));
+                           : tr("The hit is on slide %1.").arg(m_slide));
+  if (!opened)
+    m_prompts.message(noApplicationText(m_path), shortAppTitle(), Prompts::Buttons::Ok,
+                      Prompts::Icon::Warning);
 }
 
 QString SlideViewer::statusText() const {

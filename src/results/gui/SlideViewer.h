@@ -6,28 +6,32 @@
 
 #include "host/Deck.h"
 #include "host/SlideShower.h"
+#include "results/ShownHit.h"
+#include "results/gui/SlideScene.h"
 
+class Prompts;
 class QLabel;
 class QPushButton;
 class QSpinBox;
-class QUrl;
 class SlideCanvas;
 
-// The window that shows a result at its slide: the slide drawn at the
-// presentation's aspect ratio with its text shapes where they sit, the term
-// of the result highlighted, and a bar to move between slides or hand the
-// file to the desktop's own application. It stays open until closed (or the
-// host quits) and is reused for the next result.
+// The window that shows a result at its slide: the slide drawn as SlideScene
+// draws it, the row's occurrence marked where the slide shows it (or in a
+// band under it), the term marked wherever it occurs, and a bar to move
+// between slides or hand the file to the desktop's own application. It stays
+// open until closed (or the host quits) and is reused for the next result.
 class SlideViewer : public QWidget, public SlideShower {
   Q_OBJECT
 
  public:
-  using OpenUrl = std::function<bool(const QUrl&)>;
-  explicit SlideViewer(OpenUrl openUrl, QWidget* parent = nullptr);
+  // Hands a file to the desktop's default application; false when the
+  // desktop has none for it (or could not start it).
+  using OpenFile = std::function<bool(const QString& path)>;
+  SlideViewer(OpenFile openFile, Prompts& prompts, QWidget* parent = nullptr);
   ~SlideViewer() override;
 
-  // The term to highlight from the next show() on.
-  void setHighlight(const QString& term, bool matchCase);
+  // The occurrence to show from the next show() on.
+  void setHit(const ShownHit& hit);
 
   // SlideShower
   bool isShowing() const override;
@@ -38,8 +42,10 @@ class SlideViewer : public QWidget, public SlideShower {
   int currentSlide() const { return m_slide; }
   int slideCount() const;
   void goToSlide(int slide);
-  // Hands the file to the desktop's default application and says which slide to go to.
+  // Hands the file to the desktop's default application and says which slide
+  // to go to; says in a message box when the desktop has no application for it.
   void openInDefaultApplication();
+  static QString noApplicationText(const QString& path);
   QString statusText() const;
 
  protected:
@@ -52,12 +58,12 @@ class SlideViewer : public QWidget, public SlideShower {
   void refresh();
   void fitWindowToSlide();
 
-  OpenUrl m_openUrl;
+  OpenFile m_openFile;
+  Prompts& m_prompts;
   QString m_path;
   std::shared_ptr<const Deck> m_deck;
   int m_slide = 0;
-  QString m_term, m_nextTerm;
-  bool m_matchCase = false, m_nextMatchCase = false;
+  SlideScene::Marks m_marks, m_nextMarks;
   bool m_sized = false;
 
   SlideCanvas* m_canvas;

@@ -1,0 +1,67 @@
+#include "results/HitLocation.h"
+
+#include "host/TextFind.h"
+
+std::vector<std::pair<int, int>> occurrencesOf(const QString& text, const QString& term, bool matchCase) {
+  std::vector<std::pair<int, int>> out;
+  int after = 0;
+  while (auto found = findInText(text, term, matchCase, after)) {
+    out.emplace_back(found->start - 1, found->length);
+    const int end = found->start + found->length - 1;
+    if (end <= after || end >= text.size()) break;
+    after = end;
+  }
+  return out;
+}
+
+namespace {
+QString labelOf(int shape, const QString& where) {
+  if (where == QLatin1String("notes")) return QStringLiteral("Speaker notes");
+  if (where.isEmpty()) return QStringLiteral("Shape %1").arg(shape);
+  return QStringLiteral("Shape %1, %2").arg(shape).arg(where);
+}
+
+// The searched text at a place, if the slide has it.
+const QString* searchedTextAt(const Slide& slide, int shape, const QString& where) {
+  if (where.isEmpty()) {
+    if (shape >= 1 && shape <= static_cast<int>(slide.shapes.size()) &&
+        slide.shapes[static_cast<size_t>(shape - 1)].hasTextFrame)
+      return &slide.shapes[static_cast<size_t>(shape - 1)].text;
+    return nullptr;
+  }
+  for (const NestedText& n : slide.nested)
+    if (n.shape == shape && n.where == where) return &n.text;
+  return nullptr;
+}
+}  // namespace
+
+HitLocation locateHit(const Slide& slide, const SlideLook& look, const ShownHit& hit) {
+  HitLocation out;
+  out.text = hit.text;
+  if (hit.known) {
+    out.shape = hit.shape;
+    out.where = hit.where;
+    if (const QString* text = searchedTextAt(slide, hit.shape, hit.where)) out.text = *text;
+  } else {
+    // The first text on the slide that reads as the row does.
+    bool found = false;
+    for (size_t i = 0; i < slide.shapes.size() && !found; ++i)
+      if (slide.shapes[i].hasTextFrame && slide.shapes[i].text == hit.text)
+        out.shape = static_cast<int>(i) + 1, found = true;
+    for (size_t i = 0; i < slide.nested.size() && !found; ++i)
+      if (slide.nested[i].text == hit.text)
+        out.shape = slide.nested[i].shape, out.where = slide.nested[i].where, found = true;
+  }
+  out.label = labelOf(out.shape, out.where);
+  if (hit.known && hit.start >= 0 && hit.start + hit.length <= out.text.size())
+    out.ranges.emplace_back(hit.start, hit.length);
+  else
+    out.ranges = occurrencesOf(out.text, hit.term, hit.matchCase);
+  if (out.shape > 0 || !out.where.isEmpty()) {
+    out.place = findLookPlace(look, out.shape, out.where);
+    const TextLook* text = out.place.text();
+    out.onSlide = text && text->text == out.text && out.place.shape->placedWithRoom();
+    if (!text || text->text != out.text) out.place = {};
+  }
+  return out;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+struct ResultRow;
+
+// The occurrence a result row stands for, as the slide viewer shows it: the
+// slide, the shape and the place in it, and the characters. A row that does
+// not say where its occurrence is (known false) is looked for by its text;
+// every occurrence of the term in that text then counts.
+struct ShownHit {
+  int slide = 0;  // 1-based
+  bool known = false;
+  int shape = 0;   // 1-based top-level shape; 0 for the speaker notes
+  QString where;   // empty for the shape itself, else "group 2.1", "table r2c3", "notes"
+  int start = -1;  // 0-based, in UTF-16 code units of the text; -1 when not known
+  int length = 0;
+  QString text;  // the text the row shows
+  QString term;  // what was searched for, to mark its other occurrences too
+  bool matchCase = false;
+};
+
+// The occurrence of a row, as far as the row's place says.
+ShownHit shownHitOf(const ResultRow& row);

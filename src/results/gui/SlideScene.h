@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "host/Deck.h"
+#include "results/HitLocation.h"
+#include "results/ShownHit.h"
+#include "results/gui/SlideTextBlock.h"
+
+class QPainter;
+
+// Where the page and the band under it go in a canvas: the page as large as
+// fits at the slide's aspect ratio, above a band of `bandHeight` (0: none)
+// that takes at most `bandShare` of the canvas.
+struct CanvasSplit {
+  QRectF page;
+  QRectF band;
+};
+CanvasSplit splitCanvas(QSizeF canvas, double slideWidth, double slideHeight, double bandHeight,
+                        double margin, double bandShare);
+
+// One slide laid out and drawn as the slide viewer shows it: a white page at
+// the presentation's aspect ratio with every shape in drawing order (texts
+// with their fonts, levels and bullets; tables in their grids; pictures,
+// charts, media and other shapes as outlines only, never covering text), the
+// term marked wherever it occurs and the row's own occurrence marked
+// strongly and framed on top of everything. When the slide does not place
+// the hit's text, a band under the page shows that text with the hit, as do
+// other texts the slide has no position for.
+class SlideScene {
+ public:
+  // Space around the page inside the canvas, in pixels.
+  static constexpr int pageMargin = 18;
+  // The band takes at most this share of the canvas.
+  static constexpr double largestBandShare = 0.4;
+
+  struct Marks {
+    QString term;
+    bool matchCase = false;
+    std::optional<ShownHit> hit;  // on its own slide only
+  };
+
+  SlideScene(std::shared_ptr<const Deck> deck, int slide, QSizeF canvas, const Marks& marks);
+  ~SlideScene();
+  SlideScene(SlideScene&&) noexcept;
+  SlideScene& operator=(SlideScene&&) noexcept;
+
+  QRectF page() const { return m_page; }
+  QRectF band() const { return m_band; }  // empty when there is none
+
+  // Each text drawn, in drawing order (the band's last).
+  struct DrawnText {
+    int shape = 0;
+    QString where;
+    QRectF rect;        // the box it is drawn in, before any turning
+    int pixelSize = 0;  // its largest text
+    int marks = 0;      // occurrences of the term marked
+    bool hit = false;   // holds the row's occurrence
+    bool inBand = false;
+    QStringList lines;
+    QStringList bullets;
+  };
+  std::vector<DrawnText> texts() const;
+  // Where the row's occurrence is drawn (empty when not on this slide) and
+  // whether that is in the band.
+  QRectF hitRect() const { return m_hitRect; }
+  bool hitInBand() const { return m_hitInBand; }
+  // The outlines drawn for shapes without text (pictures, charts, shapes), in canvas coordinates.
+  std::vector<QRectF> outlines() const;
+
+  void paint(QPainter& painter) const;
+
+ private:
+  struct Item;
+  void layOut(const Slide& slide, const Marks& marks);
+  void layOutText(const ShapeLook& shape, const TextLook& text, const QString& where, QRectF box,
+                  double rotation, const HitLocation* hit, const Marks& marks);
+  void layOutTable(const ShapeLook& shape, QRectF box, const HitLocation* hit, const Marks& marks);
+  void layOutBand(const std::vector<std::pair<const TextLook*, QString>>& entries, const HitLocation* hit,
+                  const Marks& marks, double width);
+  QRectF toCanvas(const ShapeBox& box) const;
+
+  std::shared_ptr<const Deck> m_deck;
+  int m_slide = 0;
+  QSizeF m_canvas;
+  double m_scale = 0;  // pixels per EMU
+  QRectF m_page, m_band;
+  double m_bandOffset = 0;  // the band's content scrolled up by this much to show the hit
+  std::vector<Item> m_items;
+  std::vector<Item> m_bandItems;
+  QRectF m_hitRect;
+  bool m_hitInBand = false;
+  bool m_anyText = false;
+};
