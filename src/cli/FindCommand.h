@@ -27,7 +27,8 @@ class FindCommand {
   // What one file gives: its lines for the output, or an error line. Safe
   // to call from several threads at once.
   static OrderedWork::Result searchFile(const FindOptions& options, const QString& path);
-  static OrderedWork::Result dumpFile(const QString& path);
+  // With `deep`, also the texts inside each shape and the notes.
+  static OrderedWork::Result dumpFile(const QString& path, bool deep = false);
 
  private:
   int process(const FindOptions& options);
