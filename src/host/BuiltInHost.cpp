@@ -19,9 +19,10 @@ bool sameShapes(const Deck& a, const Deck& b) {
   return true;
 }
 
-// Searching reads the texts only; boxes are read when a slide is shown.
-Deck readSearchDeck(const QString& path) {
-  return readPresentationFile(path, ReadDetail::TextOnly);
+// Searching reads the texts only (inside shapes too when asked); boxes are
+// read when a slide is shown.
+Deck readSearchDeck(const QString& path, bool inside = false) {
+  return readPresentationFile(path, inside ? ReadDetail::Deep : ReadDetail::TextOnly);
 }
 }  // namespace
 
@@ -127,7 +128,7 @@ BuiltInHostFactory::BuiltInHostFactory(SlideShower* shower)
     : m_shower(shower), m_cache(std::make_shared<DeckCache>(&readSearchDeck)) {}
 
 BuiltInHost::DeckSource BuiltInHostFactory::cacheSource() const {
-  return [cache = m_cache](const QString& path) { return cache->open(path); };
+  return [cache = m_cache, inside = m_inside](const QString& path) { return cache->open(path, inside); };
 }
 
 std::unique_ptr<PresentationHost> BuiltInHostFactory::create() {
@@ -136,7 +137,7 @@ std::unique_ptr<PresentationHost> BuiltInHostFactory::create() {
 
 void BuiltInHostFactory::expectFiles(const QStringList& paths) {
   try {
-    m_cache->readAhead(paths);
+    m_cache->readAhead(paths, m_inside);
   } catch (const std::exception&) {
     // Reading ahead is only a head start: without it each file is read when opened.
   }

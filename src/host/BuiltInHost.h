@@ -55,6 +55,7 @@ class BuiltInHostFactory : public HostFactory {
   std::unique_ptr<PresentationHost> attachRunning() override;
   int filesAhead() const override { return DeckCache::maxAhead; }
   void expectFiles(const QStringList& paths) override;
+  void setSearchingInside(bool inside) override { m_inside = inside; }
 
   DeckCache& cache() { return *m_cache; }
 
@@ -63,6 +64,7 @@ class BuiltInHostFactory : public HostFactory {
 
   SlideShower* m_shower;
   std::shared_ptr<DeckCache> m_cache;
+  bool m_inside = false;  // hosts made now read the texts inside shapes too
 };
 
 // Hosts that open one deck read beforehand, whatever the path: the command
