@@ -1,13 +1,17 @@
 // The speed benchmark: one run over one generated corpus, measuring the raw
 // inflate-and-scan floor, the command line with one and two threads (ignore
-// case and match case) and a warm repeat search in the built-in host, and
-// checking every row count against the corpus manifest.
+// case and match case), searching inside shapes (--deep, against a floor that
+// inflates the parts it reads too) and a warm repeat search in the built-in
+// host, and checking every row count against the corpus manifest.
+//
+// With --real DIR, the same measures (plain and deep, one thread) on the real
+// .pptx-family files of DIR, each taken --real-copies times.
 //
 // Then it runs deckscour-window-bench: the window against the command line on
 // a corpus of --window-decks decks (0 leaves it out).
 //
 //   build/bin/deckscour-bench [--decks N] [--slides S] [--boxes T] [--seed X] [--dir DIR] [--find PATH]
-//                             [--window-decks N] [--runs N]
+//                             [--window-decks N] [--runs N] [--real DIR] [--real-copies N]
 //
 // Exit status 1 when a row count or the output of two threads is wrong; the
 // speed targets are reported, not enforced (timings depend on the machine).
@@ -43,14 +47,61 @@ BenchManifest corpusIn(const QString& dir, const BenchCorpusLayout& layout) {
   if (readBenchManifest(dir, m) && m.layout.decks == layout.decks && m.layout.slides == layout.slides &&
       m.layout.boxes == layout.boxes && m.layout.seed == layout.seed)
     return m;
-  std::printf("generating %d decks x %d slides x %d boxes in %s ...\n", layout.decks, layout.slides, layout.boxes,
-              qPrintable(dir));
+  std::printf("generating %d decks x %d slides x %d boxes in %s ...\n", layout.decks, layout.slides,
+              layout.boxes, qPrintable(dir));
   std::fflush(stdout);
   return writeBenchCorpus(layout, dir);
 }
 
 const char* verdict(bool met) {
   return met ? "ok" : "MISSED";
+}
+
+// The .pptx-family files of a folder (zip packages that are not OpenDocument), by name.
+QStringList realDecks(const QString& dir) {
+  QStringList out;
+  for (const QFileInfo& fi : QDir(dir).entryInfoList(QDir::Files, QDir::Name)) {
+    QFile f(fi.absoluteFilePath());
+    if (!f.open(QIODevice::ReadOnly)) continue;
+    const QByteArray head = f.read(64);
+    if (head.startsWith("PK\x03\x04") && head.mid(30, 8) != "mimetype") out << fi.absoluteFilePath();
+  }
+  return out;
+}
+
+void printHeader() {
+  std::printf("\n%-34s %10s %10s %12s %8s %9s %8s\n", "run", "seconds", "decks/s", "slide MB/s", "x floor",
+              "peak MiB", "cpu s");
+}
+
+// The floor over `files` (best of `runs`) as a table line; its rate.
+double printFloor(const char* label, const QStringList& files, const QByteArray& needle, bool deepParts,
+                  int runs, double* slideMB) {
+  RawBaselineResult raw;
+  double cpu = 1e300;
+  const double seconds = bestOf(runs, [&] {
+    const double before = processCpuSeconds();
+    raw = rawInflateAndScan(files, needle, deepParts);
+    cpu = std::min(cpu, processCpuSeconds() - before);
+  });
+  *slideMB = raw.slideXmlBytes / 1e6;
+  std::printf("%-34s %10.3f %10.0f %12.1f %8.2f %9s %8.3f\n", label, seconds, files.size() / seconds,
+              *slideMB / seconds, 1.0, "-", cpu);
+  return files.size() / seconds;
+}
+
+// One deckscour-find run (best of `runs`) as a table line against a floor.
+ProcessRun printFind(const QString& label, const QStringList& args, qint64 decks, double slideMB,
+                     double floorRate, int runs, qint64 expectedLines = -1) {
+  const ProcessRun best = bestRun(args, runs);
+  const bool wrong = expectedLines >= 0 && best.lines != expectedLines;
+  std::printf(
+      "%-34s %10.3f %10.0f %12.1f %8.2f %9.1f %8.3f%s\n", qPrintable(label), best.seconds,
+      decks / best.seconds, slideMB / best.seconds, (decks / best.seconds) / floorRate, best.peakKiB / 1024.0,
+      best.cpuSeconds,
+      wrong ? qPrintable(QStringLiteral("  WRONG: %1 rows, expected %2").arg(best.lines).arg(expectedLines))
+            : "");
+  return best;
 }
 }  // namespace
 
@@ -62,6 +113,8 @@ int main(int argc, char** argv) {
   QString windowBench = QCoreApplication::applicationDirPath() + QStringLiteral("/deckscour-window-bench");
   int windowDecks = 2000;
   int runs = 3;
+  QString realDir;
+  int realCopies = 50;
   const QStringList a = app.arguments();
   for (int i = 1; i + 1 < a.size(); i += 2) {
     if (a[i] == "--decks")
@@ -80,6 +133,10 @@ int main(int argc, char** argv) {
       windowDecks = a[i + 1].toInt();
     else if (a[i] == "--runs")
       runs = std::max(1, a[i + 1].toInt());
+    else if (a[i] == "--real")
+      realDir = a[i + 1];
+    else if (a[i] == "--real-copies")
+      realCopies = std::max(1, a[i + 1].toInt());
     else {
       std::fprintf(stderr, "unknown option %s\n", qPrintable(a[i]));
       return 2;
@@ -91,9 +148,11 @@ int main(int argc, char** argv) {
   QStringList files;
   for (const QFileInfo& fi : QDir(dir).entryInfoList({QStringLiteral("*.pptx")}, QDir::Files, QDir::Name))
     files << fi.absoluteFilePath();
-  std::printf("corpus: %lld decks, %.1f MB on disk; expected rows: %lld match case, %lld ignore case\n",
-              static_cast<long long>(files.size()), m.bytes / 1e6, static_cast<long long>(m.rowsMatchCase),
-              static_cast<long long>(m.rowsIgnoreCase));
+  std::printf(
+      "corpus: %lld decks, %.1f MB on disk; expected rows: %lld match case, %lld ignore case, %lld inside "
+      "too\n",
+      static_cast<long long>(files.size()), m.bytes / 1e6, static_cast<long long>(m.rowsMatchCase),
+      static_cast<long long>(m.rowsIgnoreCase), static_cast<long long>(m.rowsDeep));
   std::printf("(best of %d runs each; other work on the machine makes single timings noisy)\n", runs);
 
   bool allOk = true;
@@ -106,8 +165,7 @@ int main(int argc, char** argv) {
   });
   const double slideMB = raw.slideXmlBytes / 1e6;
   const double floorRate = files.size() / floorSeconds;
-  std::printf("\n%-34s %10s %10s %12s %8s %9s %8s\n", "run", "seconds", "decks/s", "slide MB/s", "x floor",
-              "peak MiB", "cpu s");
+  printHeader();
   std::printf("%-34s %10.3f %10.0f %12.1f %8.2f %9s %8.3f\n", "floor (inflate + byte scan)", floorSeconds,
               floorRate, slideMB / floorSeconds, 1.0, "-", floorCpu);
 
@@ -142,6 +200,19 @@ int main(int argc, char** argv) {
       if (!matchCase && jobs == 2) twoThreads = best.seconds;
     }
   }
+
+  // Searching inside shapes: against the floor of the slides and against one
+  // that also inflates the notes, diagram and chart parts.
+  double deepMB = 0;
+  const double deepFloorRate =
+      printFloor("floor with inside parts", files, m.needle.toUtf8(), true, runs, &deepMB);
+  const ProcessRun deep = printFind(
+      QStringLiteral("deckscour-find -j1 --deep"),
+      {find, QStringLiteral("--jobs"), QStringLiteral("1"), QStringLiteral("--deep"), m.needle, dir},
+      files.size(), deepMB, deepFloorRate, runs, m.rowsDeep);
+  allOk = allOk && deep.lines == m.rowsDeep && deep.exitCode == 0;
+  std::printf("%-34s %s\n", "  (x floor against the slides alone:",
+              qPrintable(QStringLiteral("%1)").arg((files.size() / deep.seconds) / floorRate, 0, 'f', 2)));
 
   const WarmSearchResult warm = warmRepeatSearch(files, m.needle);
   const bool warmOk = warm.firstRows == m.rowsIgnoreCase && warm.secondRows == m.rowsIgnoreCase;
@@ -180,6 +251,30 @@ int main(int argc, char** argv) {
   std::printf("%-62s %s\n", "--jobs 2 prints the same bytes as --jobs 1", sameBytes ? "ok" : "DIFFERENT");
   allOk = allOk && sameBytes;
   std::printf("%s\n", allOk ? "row counts: all match the manifest" : "row counts or output: MISMATCH");
+
+  if (!realDir.isEmpty()) {
+    // Real decks, each taken several times so that a run lasts long enough to measure.
+    const QStringList decks = realDecks(realDir);
+    QStringList copies;
+    for (int c = 0; c < realCopies; ++c) copies += decks;
+    std::printf("\nreal decks: %lld .pptx-family files of %s, each taken %d times\n",
+                static_cast<long long>(decks.size()), qPrintable(realDir), realCopies);
+    if (!decks.isEmpty()) {
+      // A term found in most decks, so that rows are written too.
+      const QString term = QStringLiteral("the");
+      printHeader();
+      double mb = 0, deepPartsMB = 0;
+      const double rate = printFloor("floor (inflate + byte scan)", copies, term.toUtf8(), false, runs, &mb);
+      const QStringList args = QStringList{find, QStringLiteral("--jobs"), QStringLiteral("1")};
+      printFind(QStringLiteral("deckscour-find -j1"), args + QStringList{term} + copies, copies.size(), mb,
+                rate, runs);
+      const double deepRate =
+          printFloor("floor with inside parts", copies, term.toUtf8(), true, runs, &deepPartsMB);
+      printFind(QStringLiteral("deckscour-find -j1 --deep"),
+                args + QStringList{QStringLiteral("--deep"), term} + copies, copies.size(), deepPartsMB,
+                deepRate, runs);
+    }
+  }
 
   if (windowDecks > 0) {
     // The window on a corpus of its own size, the command line beside it.

@@ -37,6 +37,14 @@ void writeSeeds(const QString& folder) {
                           W::Item::group({W::Item::textBox(QStringLiteral("member"))}), W::Item::connector(),
                           W::Item::rectangle(), W::Item::textBox(QStringLiteral("Grüße, 日本語"))},
                          {}});
+  deck.slides.push_back({{W::Item::diagram({QStringLiteral("drawn"), QStringLiteral("node")}),
+                          W::Item::diagram({QStringLiteral("typed only")}, false),
+                          W::Item::chartFrame({QStringLiteral("title"),
+                                               QStringLiteral("x"),
+                                               QStringLiteral("y"),
+                                               {QStringLiteral("series")},
+                                               {QStringLiteral("category")}})},
+                         {}});
   int n = 0;
   auto save = [&](W::Description d) { W::save(d, dir.filePath(QStringLiteral("seed%1.pptx").arg(++n))); };
   save(deck);
@@ -51,7 +59,8 @@ void writeSeeds(const QString& folder) {
   save(W::Description{});
 }
 
-// What a read gives, as text: every shape of every slide, or the failure.
+// What a read gives, as text: every shape of every slide and the texts inside
+// them, or the failure.
 std::string outcome(QByteArrayView bytes, ReadDetail detail) {
   try {
     const Deck deck = readPresentationBytes(bytes, detail);
@@ -66,6 +75,8 @@ std::string outcome(QByteArrayView bytes, ReadDetail detail) {
                  std::to_string(s.box.cx) + "," + std::to_string(s.box.cy);
         out += "\n";
       }
+      for (const NestedText& n : slide.nested)
+        out += std::to_string(n.shape) + " " + n.where.toStdString() + ": " + n.text.toStdString() + "\n";
     }
     return out;
   } catch (const Failure& f) {
@@ -85,7 +96,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArrayView bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
   // Each way of reading: the texts alone, with boxes, and deep into groups,
-  // tables and notes. The lean passes must read exactly as the full reader.
+  // tables, diagrams, charts and notes. The lean passes must read exactly as the full reader.
   for (const ReadDetail detail : {ReadDetail::TextOnly, ReadDetail::WithBoxes, ReadDetail::Deep}) {
     setLeanPassesEnabled(true);
     const std::string lean = outcome(bytes, detail);

@@ -587,8 +587,14 @@ void PackageReader::readShapeTreePart(const std::string& name, std::string_view 
   QByteArray& bytes = m_treeBytes;
   part(name, bytes);
   shapes.clear();
-  // Plain parts in one lean pass; anything else, and every problem, the full way.
-  if (readLeanShapeTree(bytes, rootElement, shapes, m_detail)) return;
+  // Plain parts in one lean pass; anything else, and every problem, the full
+  // way. Reading deep finds more than the top level only in groups and
+  // graphic frames: a part without either name in it has nothing below its
+  // shapes, and the lean pass reads it as the full reader would, own boxes
+  // included.
+  const bool nothingBelow =
+      m_detail == ReadDetail::Deep && !bytes.contains("grpSp") && !bytes.contains("graphicFrame");
+  if (readLeanShapeTree(bytes, rootElement, shapes, nothingBelow ? ReadDetail::WithBoxes : m_detail)) return;
   shapes.clear();
   XmlScanner xml(bytes, QString::fromStdString(name));
   if (xml.next() != XmlScanner::Token::Start || !xml.is(Ns::Presentation, rootElement))
