@@ -48,6 +48,9 @@ std::optional<FindOptions> parseFindOptions(const QStringList& arguments, QStrin
     } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
       options.mode = FindOptions::Mode::Help;
       return options;
+    } else if (a == QLatin1String("--version")) {
+      options.mode = FindOptions::Mode::Version;
+      return options;
     } else if (valueOption(arguments, i, QStringLiteral("--terms-file"), value, error)) {
       if (!error.isEmpty()) {
         error = QStringLiteral("--terms-file needs the path of a list of terms");
@@ -99,8 +102,8 @@ std::optional<FindOptions> parseFindOptions(const QStringList& arguments, QStrin
 QString findUsage() {
   return QStringLiteral(
       "Usage: deckscour-find [OPTION...] TERM PATH...\n"
-      "       deckscour-find [OPTION...] --terms-file LIST PATH...\n"
-      "       deckscour-find --dump [--deep] [--jobs N] [--ext EXT] PATH...\n"
+      "  or:  deckscour-find [OPTION...] --terms-file LIST PATH...\n"
+      "  or:  deckscour-find --dump [--deep] [--jobs N] [--ext EXT] PATH...\n"
       "\n"
       "Searches the text of presentations (.pptx family, .ppt, .odp) as the Deckscour\n"
       "window does and prints one line per occurrence: file, TAB, slide number, TAB,\n"
@@ -113,6 +116,7 @@ QString findUsage() {
       "first, then each level of subfolders in turn, names in alphabetical order;\n"
       "names starting with '~' and hidden writable files are left out.\n"
       "\n"
+      "Options:\n"
       "  --match-case        letter case must match (otherwise it is ignored)\n"
       "  --terms-file LIST   search for every term of LIST, one per line (blank lines\n"
       "                      skipped), in list order\n"
@@ -140,10 +144,13 @@ QString findUsage() {
       "                      \"text\",\"where\"}\n"
       "  --                  what follows is a term or a path, even when it starts with '-'\n"
       "  --help, -h          show this text\n"
+      "  --version           show the version\n"
       "\n"
       "A file that cannot be read, or a folder that cannot be walked, gets one line on\n"
       "the error output; the other files are still read.\n"
       "\n"
-      "Exit status: 0 when something was found (--dump: every file was read), 1 when\n"
-      "nothing was found, 2 when a file could not be read or the command line is wrong.\n");
+      "Exit status:\n"
+      "  0  something was found (--dump: every file was read)\n"
+      "  1  nothing was found\n"
+      "  2  a file could not be read, or the command line is wrong\n");
 }
