@@ -97,22 +97,35 @@ BenchManifest writeBenchCorpus(const BenchCorpusLayout& layout, const QString& d
         item.paragraphs = std::move(paragraphs);
         slide.items.push_back(std::move(item));
       }
-      // Places the window does not search: tables, groups, notes. The needle there adds no rows.
+      // Places only a search inside shapes looks at: tables, groups, diagrams,
+      // charts, notes. The needle there adds rows to that search alone. (The
+      // diagrams and charts take no random numbers, so the rest of the corpus
+      // is what it was without them.)
+      const QString needle = QString::fromLatin1(benchNeedle);
       if (s % 5 == 4)
-        slide.items.push_back(W::Item::table({{QStringLiteral("Region"), QString::fromLatin1(benchNeedle)},
-                                              {sentence(r, 2), sentence(r, 3)}}));
+        slide.items.push_back(
+            W::Item::table({{QStringLiteral("Region"), needle}, {sentence(r, 2), sentence(r, 3)}}));
       if (s % 7 == 6)
-        slide.items.push_back(W::Item::group(
-            {W::Item::textBox(QString::fromLatin1(benchNeedle)), W::Item::textBox(sentence(r, 5))}));
+        slide.items.push_back(W::Item::group({W::Item::textBox(needle), W::Item::textBox(sentence(r, 5))}));
       if (s % 4 == 3) slide.items.push_back(W::Item::picture());
-      slide.notes =
-          sentence(r, 12) + (s % 3 == 0 ? QStringLiteral(" ") + QString::fromLatin1(benchNeedle) : QString());
+      if (s % 6 == 5)
+        slide.items.push_back(W::Item::diagram({QStringLiteral("Plan"), needle, QStringLiteral("Review")}));
+      if (s % 8 == 7)
+        slide.items.push_back(
+            W::Item::chartFrame({QStringLiteral("Enrolment"),
+                                 {},
+                                 {},
+                                 {QStringLiteral("Teams")},
+                                 {QStringLiteral("North"), needle, QStringLiteral("South")}}));
+      slide.notes = sentence(r, 12) + (s % 3 == 0 ? QStringLiteral(" ") + needle : QString());
+      m.rowsDeep += (s % 5 == 4) + (s % 7 == 6) + (s % 6 == 5) + (s % 8 == 7) + (s % 3 == 0);
       deck.slides.push_back(std::move(slide));
     }
     const QString path = QStringLiteral("%1/deck%2.pptx").arg(dir).arg(d, 5, 10, QLatin1Char('0'));
     W::save(deck, path);
     m.bytes += QFileInfo(path).size();
   }
+  m.rowsDeep += m.rowsIgnoreCase;
   QJsonObject o{{"decks", layout.decks},
                 {"slides", layout.slides},
                 {"boxes", layout.boxes},
@@ -121,6 +134,7 @@ BenchManifest writeBenchCorpus(const BenchCorpusLayout& layout, const QString& d
                 {"needle", m.needle},
                 {"rowsMatchCase", m.rowsMatchCase},
                 {"rowsIgnoreCase", m.rowsIgnoreCase},
+                {"rowsDeep", m.rowsDeep},
                 {"bytes", m.bytes}};
   QFile f(dir + QStringLiteral("/manifest.json"));
   if (f.open(QIODevice::WriteOnly)) f.write(QJsonDocument(o).toJson());
@@ -140,6 +154,7 @@ bool readBenchManifest(const QString& dir, BenchManifest& m) {
   m.needle = o["needle"].toString();
   m.rowsMatchCase = o["rowsMatchCase"].toInteger();
   m.rowsIgnoreCase = o["rowsIgnoreCase"].toInteger();
+  m.rowsDeep = o["rowsDeep"].toInteger();
   m.bytes = o["bytes"].toInteger();
-  return true;
+  return m.rowsDeep > 0;  // a corpus written before it had diagrams and charts is written again
 }

@@ -18,7 +18,10 @@ struct BenchManifest {
   QString needle;
   qint64 rowsMatchCase = 0;   // rows the window lists with "Match case"
   qint64 rowsIgnoreCase = 0;  // rows it lists with "Ignore case"
-  qint64 bytes = 0;           // total size of the deck files
+  // Rows with "Ignore case" searching inside shapes too (deckscour-find --deep):
+  // the needle also sits in table cells, group members, diagrams, charts and notes.
+  qint64 rowsDeep = 0;
+  qint64 bytes = 0;  // total size of the deck files
 };
 
 // The needle phrase the corpus hides; other text never contains it.

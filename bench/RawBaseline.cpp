@@ -15,10 +15,18 @@ quint32 u32(const uchar* p) {
   return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
 }
 
-bool isSlidePart(std::string_view name) {
-  constexpr std::string_view prefix = "ppt/slides/slide";
+bool isPart(std::string_view name, std::string_view prefix) {
   return name.size() > prefix.size() + 4 && name.substr(0, prefix.size()) == prefix &&
          name.substr(name.size() - 4) == ".xml";
+}
+
+bool isSlidePart(std::string_view name) {
+  return isPart(name, "ppt/slides/slide");
+}
+
+bool isDeepPart(std::string_view name) {
+  return isPart(name, "ppt/notesSlides/notesSlide") || isPart(name, "ppt/diagrams/data") ||
+         isPart(name, "ppt/diagrams/drawing") || isPart(name, "ppt/charts/chart");
 }
 
 qint64 countMatches(std::string_view hay, std::string_view needle) {
@@ -29,7 +37,7 @@ qint64 countMatches(std::string_view hay, std::string_view needle) {
 }
 }  // namespace
 
-RawBaselineResult rawInflateAndScan(const QStringList& files, const QByteArray& needle) {
+RawBaselineResult rawInflateAndScan(const QStringList& files, const QByteArray& needle, bool deepParts) {
   RawBaselineResult result;
   libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
   std::vector<char> out;
@@ -58,7 +66,7 @@ RawBaselineResult rawInflateAndScan(const QStringList& files, const QByteArray& 
       const quint32 local = u32(cd + 42);
       const std::string_view name(reinterpret_cast<const char*>(cd + 46), nameLen);
       at += 46 + nameLen + extraLen + commentLen;
-      if (!isSlidePart(name) || local + 30 > size) continue;
+      if (!(isSlidePart(name) || (deepParts && isDeepPart(name))) || local + 30 > size) continue;
       const uchar* lh = base + local;
       const qint64 data = local + 30 + u16(lh + 26) + u16(lh + 28);
       if (data + compSize > size) continue;

@@ -1,12 +1,13 @@
 // The speed benchmark, in one run:
 //
 // - a generated corpus: the raw inflate-and-scan floor, the command line
-//   with one and two threads (ignore case and match case) and a warm repeat
-//   search in the built-in host; every row count checked against the corpus
-//   manifest;
+//   with one and two threads (ignore case and match case), searching inside
+//   shapes (--deep, against a floor that also inflates the notes, diagram and
+//   chart parts) and a warm repeat search in the built-in host; every row
+//   count checked against the corpus manifest;
 // - real decks (every file of --real-dir, default ../shared/corpus/dev from
-//   the working folder, copied to make about --real-files files): the floor
-//   and the command line again, on the mix of producers, sizes and damage
+//   the working folder, copied to make about --real-files files): the floors
+//   and the command line again, plain and deep, on the mix of producers, sizes and damage
 //   that a speed-up must earn its place on;
 // - deckscour-window-bench: the window against the command line on a corpus
 //   of --window-decks decks.
@@ -112,14 +113,18 @@ class Contest {
 };
 
 const QString floorLabel = QStringLiteral("floor (inflate + byte scan)");
+const QString deepFloorLabel = QStringLiteral("floor with inside parts");
+const QString deepLabel = QStringLiteral("deckscour-find -j1 --deep");
 
-// The floor: raw inflate and byte scan of every slide part.
-std::function<Timing()> floorRun(const QStringList& files, const QString& needle, RawBaselineResult& raw) {
-  return [&files, needle, &raw] {
+// The floor: raw inflate and byte scan of every slide part (and with
+// `deepParts`, of the notes, diagram and chart parts too).
+std::function<Timing()> floorRun(const QStringList& files, const QString& needle, RawBaselineResult& raw,
+                                 bool deepParts = false) {
+  return [&files, needle, &raw, deepParts] {
     QElapsedTimer timer;
     const double cpu = processCpuSeconds();
     timer.start();
-    raw = rawInflateAndScan(files, needle.toUtf8());
+    raw = rawInflateAndScan(files, needle.toUtf8(), deepParts);
     Timing t;
     t.seconds = timer.nsecsElapsed() / 1e9;
     t.cpuSeconds = processCpuSeconds() - cpu;
@@ -135,9 +140,10 @@ QString findLabel(int jobs, bool matchCase) {
 
 // deckscour-find over `dir` with one option set.
 std::function<Timing()> findRun(const QString& find, const QString& dir, const QString& needle, int jobs,
-                                bool matchCase) {
+                                bool matchCase, bool deep = false) {
   QStringList args{find, QStringLiteral("--jobs"), QString::number(jobs)};
   if (matchCase) args << QStringLiteral("--match-case");
+  if (deep) args << QStringLiteral("--deep");
   args << needle << dir;
   return [args] {
     const ProcessRun r = runProcess(args);
@@ -151,6 +157,16 @@ std::function<Timing()> findRun(const QString& find, const QString& dir, const Q
     t.process = true;
     return t;
   };
+}
+
+// Deep reading against the floor that inflates what it reads.
+void printDeepShare(const Contest& contest) {
+  const double share = contest[deepFloorLabel].seconds / contest[deepLabel].seconds;
+  std::printf("%-64s\n",
+              qPrintable(QStringLiteral("--deep at %1% of the floor with inside parts (CPU: %2%)")
+                             .arg(100.0 * share, 0, 'f', 0)
+                             .arg(100.0 * contest[deepFloorLabel].cpuSeconds / contest[deepLabel].cpuSeconds,
+                                  0, 'f', 0)));
 }
 
 }  // namespace
@@ -220,6 +236,9 @@ int main(int argc, char** argv) {
     for (const bool matchCase : {false, true})
       for (const int jobs : {1, 2})
         contest.add(findLabel(jobs, matchCase), findRun(find, dir, m.needle, jobs, matchCase));
+    RawBaselineResult deepRaw;
+    contest.add(deepFloorLabel, floorRun(files, m.needle, deepRaw, true));
+    contest.add(deepLabel, findRun(find, dir, m.needle, 1, false, true));
     contest.run(runs);
     const WarmSearchResult warm = warmRepeatSearch(files, m.needle);
     contest.print(files.size(), raw.slideXmlBytes / 1e6);
@@ -230,6 +249,11 @@ int main(int argc, char** argv) {
                 files.size() / warm.secondSeconds, "-", (files.size() / warm.secondSeconds) / floorRate);
 
     bool rowsOk = warm.firstRows == m.rowsIgnoreCase && warm.secondRows == m.rowsIgnoreCase;
+    if (const Timing& deep = contest[deepLabel]; deep.lines != m.rowsDeep || deep.exitCode != 0) {
+      std::printf("%s: WRONG: %lld rows, expected %lld\n", qPrintable(deepLabel),
+                  static_cast<long long>(deep.lines), static_cast<long long>(m.rowsDeep));
+      rowsOk = false;
+    }
     bool sameBytes = true;
     long peakKiB = 0;
     for (const bool matchCase : {false, true}) {
@@ -268,6 +292,7 @@ int main(int argc, char** argv) {
                 qPrintable(QStringLiteral("warm repeat %1x faster than the first (target >= 10x)")
                                .arg(warmSpeedup, 0, 'f', 1)),
                 verdict(warmSpeedup >= 10));
+    printDeepShare(contest);
     std::printf("%-64s %s\n", "--jobs 2 prints the same bytes as --jobs 1", sameBytes ? "ok" : "DIFFERENT");
     std::printf("%s\n", rowsOk ? "row counts: all match the manifest" : "row counts: MISMATCH");
     allOk = allOk && rowsOk && sameBytes;
@@ -293,6 +318,9 @@ int main(int argc, char** argv) {
       contest.add(floorLabel, floorRun(files, realTerm, raw));
       for (const int jobs : {1, 2})
         contest.add(findLabel(jobs, false), findRun(find, realCopies, realTerm, jobs, false));
+      RawBaselineResult deepRaw;
+      contest.add(deepFloorLabel, floorRun(files, realTerm, deepRaw, true));
+      contest.add(deepLabel, findRun(find, realCopies, realTerm, 1, false, true));
       contest.run(runs);
       contest.print(files.size(), raw.slideXmlBytes / 1e6);
       const Timing& oneThread = contest[findLabel(1, false)];
@@ -305,6 +333,7 @@ int main(int argc, char** argv) {
           "%-64s\n",
           qPrintable(QStringLiteral("  (in CPU time: %1% of the floor)")
                          .arg(100.0 * contest[floorLabel].cpuSeconds / oneThread.cpuSeconds, 0, 'f', 0)));
+      printDeepShare(contest);
       const bool sameBytes = oneThread.hash != 0 && oneThread.hash == contest[findLabel(2, false)].hash;
       std::printf("%-64s %s\n", "--jobs 2 prints the same bytes as --jobs 1", sameBytes ? "ok" : "DIFFERENT");
       allOk = allOk && sameBytes;

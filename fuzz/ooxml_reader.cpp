@@ -34,6 +34,14 @@ void writeSeeds(const QString& folder) {
                           W::Item::group({W::Item::textBox(QStringLiteral("member"))}), W::Item::connector(),
                           W::Item::rectangle(), W::Item::textBox(QStringLiteral("Grüße, 日本語"))},
                          {}});
+  deck.slides.push_back({{W::Item::diagram({QStringLiteral("drawn"), QStringLiteral("node")}),
+                          W::Item::diagram({QStringLiteral("typed only")}, false),
+                          W::Item::chartFrame({QStringLiteral("title"),
+                                               QStringLiteral("x"),
+                                               QStringLiteral("y"),
+                                               {QStringLiteral("series")},
+                                               {QStringLiteral("category")}})},
+                         {}});
   int n = 0;
   auto save = [&](W::Description d) { W::save(d, dir.filePath(QStringLiteral("seed%1.pptx").arg(++n))); };
   save(deck);
@@ -59,7 +67,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArrayView bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-  // Each way of reading: the texts alone, with boxes, and deep into groups, tables and notes.
+  // Each way of reading: the texts alone, with boxes, and deep into groups,
+  // tables, diagrams, charts and notes.
   for (const ReadDetail detail : {ReadDetail::TextOnly, ReadDetail::WithBoxes, ReadDetail::Deep}) {
     try {
       readPresentationBytes(bytes, detail);

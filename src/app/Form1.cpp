@@ -151,6 +151,9 @@ bool Form1::Form_Load() {
   trap.run(164, [&] { setOption(m_ui->Option2, SettingsStore::toBool(stored2)); });
   trap.run(166, [&] { setOption(m_ui->Option3, SettingsStore::toBool(stored3)); });
   trap.run(168, [&] { setOption(m_ui->Option4, SettingsStore::toBool(stored4)); });
+  trap.run(169, [&] {
+    m_ui->Check1->setChecked(SettingsStore::toBool(settings.read(SettingsKey::SearchInside)));
+  });
 
   bool hostAvailable = true;
   trap.run(170, [&] { hostAvailable = CheckPowerPointInstalled(m_services.hosts, m_services.prompts); });
@@ -188,6 +191,7 @@ void Form1::setUpOptions() {
       if (!checked) button->setChecked(true);
     });
   }
+  connect(m_ui->Check1, &QCheckBox::toggled, this, [this] { Check1_Click(); });
   connect(m_ui->Text1, &QLineEdit::textChanged, this, [this] { Text1_Change(); });
   m_ui->Combo1->installEventFilter(this);
 }
@@ -258,4 +262,8 @@ void Form1::Text1_Change() {
 
 void Form1::Combo1_GotFocus() {
   setOption(m_ui->Option4, true);
+}
+
+void Form1::Check1_Click() {
+  writeUntrapped(SettingsKey::SearchInside, SettingsStore::boolText(m_ui->Check1->isChecked()));
 }

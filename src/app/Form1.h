@@ -63,6 +63,8 @@ class Form1 : public QWidget {
   void Option4_Click();
   void Text1_Change();
   void Combo1_GotFocus();
+  // "Also inside groups, tables and notes" changed (clicked, or set by the program).
+  void Check1_Click();
   // The short application title every untitled message box shows.
   QString appTitle() const;
 

@@ -143,6 +143,7 @@ class Form1SearchWindow : public SearchRunWindow {
     return items;
   }
   bool matchCase() override { return m_ui.Option1->isChecked(); }
+  bool searchInside() override { return m_ui.Check1->isChecked(); }
 
   ProgressPaints& paints() { return m_paints; }
 

@@ -43,6 +43,8 @@ inline constexpr const char* Snapshot = "Snapshot";
 inline constexpr const char* Extension = "Extension";
 inline constexpr const char* LastFolder = "LastFolder";
 inline constexpr const char* ScrambleKey = "ScrambleKey";
+// Whether searches also look inside groups, tables, diagrams, charts and the notes.
+inline constexpr const char* SearchInside = "SearchInside";
 
 struct Entry {
   const char* key;
@@ -50,8 +52,17 @@ struct Entry {
 };
 // One table of every key and its default.
 inline constexpr Entry table[] = {
-    {Text1, ""},    {FindSets, ""}, {Option1, "0"},     {Option2, "1"},   {Option3, "1"},
-    {Option4, "0"}, {Snapshot, ""}, {Extension, "ppt"}, {LastFolder, ""}, {ScrambleKey, "marigold"},
+    {Text1, ""},
+    {FindSets, ""},
+    {Option1, "0"},
+    {Option2, "1"},
+    {Option3, "1"},
+    {Option4, "0"},
+    {Snapshot, ""},
+    {Extension, "ppt"},
+    {LastFolder, ""},
+    {ScrambleKey, "marigold"},
+    {SearchInside, "False"},
 };
 QString defaultOf(const QString& key);
 }  // namespace SettingsKey

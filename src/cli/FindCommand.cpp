@@ -118,14 +118,26 @@ OrderedWork::Result FindCommand::searchFile(const FindOptions& options, const QS
   return result;
 }
 
-OrderedWork::Result FindCommand::dumpFile(const QString& path) const {
+OrderedWork::Result FindCommand::dumpFile(const QString& path, bool deep) const {
   OrderedWork::Result result;
-  const std::optional<Deck> deck = readDeck(m_files, path, result);
+  const std::optional<Deck> deck =
+      readDeck(m_files, path, result, deep ? ReadDetail::Deep : ReadDetail::TextOnly);
   if (!deck) return result;
   for (size_t i = 0; i < deck->slides.size(); ++i) {
-    const auto& shapes = deck->slides[i].shapes;
-    for (size_t j = 0; j < shapes.size(); ++j)
-      result.out += dumpLine(path, static_cast<int>(i) + 1, static_cast<int>(j) + 1, shapes[j]);
+    const int slide = static_cast<int>(i) + 1;
+    const Slide& s = deck->slides[i];
+    // In the order a deep search looks at them: each shape, the texts inside
+    // it, and after the last shape the notes.
+    auto inside = [&](int shape) {
+      for (const NestedText& n : s.nested)
+        if (n.shape == shape) result.out += dumpInsideLine(path, slide, n);
+    };
+    for (size_t j = 0; j < s.shapes.size(); ++j) {
+      const int shape = static_cast<int>(j) + 1;
+      result.out += dumpLine(path, slide, shape, s.shapes[j]);
+      inside(shape);
+    }
+    inside(0);
   }
   return result;
 }
@@ -140,7 +152,8 @@ void FindCommand::deliver(OrderedWork::Result& result) {
 int FindCommand::process(const FindOptions& options) {
   const bool dump = options.mode == FindOptions::Mode::Dump;
   OrderedWork work(
-      options.jobs, [&](const QString& path) { return dump ? dumpFile(path) : searchFile(options, path); },
+      options.jobs,
+      [&](const QString& path) { return dump ? dumpFile(path, options.deep) : searchFile(options, path); },
       [this](OrderedWork::Result& result) { deliver(result); });
   const FindInputs inputs(options.extensions);
   for (const QString& input : options.inputs) {

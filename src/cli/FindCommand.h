@@ -30,7 +30,8 @@ class FindCommand {
   // What one file gives: its lines for the output, or an error line. Safe
   // to call from several threads at once.
   OrderedWork::Result searchFile(const FindOptions& options, const QString& path) const;
-  OrderedWork::Result dumpFile(const QString& path) const;
+  // With `deep`, also the texts inside each shape and the notes.
+  OrderedWork::Result dumpFile(const QString& path, bool deep = false) const;
 
  private:
   int process(const FindOptions& options);

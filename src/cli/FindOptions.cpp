@@ -80,8 +80,8 @@ std::optional<FindOptions> parseFindOptions(const QStringList& arguments, QStrin
   }
 
   if (options.mode == FindOptions::Mode::Dump) {
-    if (termsFileGiven || options.matchCase || options.json || options.count || options.deep) {
-      error = QStringLiteral("--dump takes no terms, --match-case, --json, --count or --deep");
+    if (termsFileGiven || options.matchCase || options.json || options.count) {
+      error = QStringLiteral("--dump takes no terms, --match-case, --json or --count");
       return std::nullopt;
     }
   } else if (!termsFileGiven) {
@@ -103,7 +103,7 @@ QString findUsage() {
   return QStringLiteral(
       "Usage: deckscour-find [OPTION...] TERM PATH...\n"
       "  or:  deckscour-find [OPTION...] --terms-file LIST PATH...\n"
-      "  or:  deckscour-find --dump [--jobs N] [--ext EXT] PATH...\n"
+      "  or:  deckscour-find --dump [--deep] [--jobs N] [--ext EXT] PATH...\n"
       "\n"
       "Searches the text of presentations (.pptx family, .ppt, .odp) as the Deckscour\n"
       "window does and prints one line per occurrence: file, TAB, slide number, TAB,\n"
@@ -131,13 +131,17 @@ QString findUsage() {
       "                      start and length in UTF-16 code units, start from 1\n"
       "  --count             print one line per file read: file, TAB, number of\n"
       "                      occurrences (with --json: {\"file\",\"count\"})\n"
-      "  --deep              also search the members of groups, table cells and the\n"
-      "                      speaker notes; with --json such an occurrence names where\n"
-      "                      it sits, as in \"where\":\"table r2c3\", \"group 2.1\" or\n"
-      "                      \"notes\" (shape 0). In .ppt files tables are groups, so\n"
-      "                      their cells are \"group N\". The window never searches these\n"
+      "  --deep              also search the members of groups, table cells, the texts\n"
+      "                      of diagrams (SmartArt) and charts, and the speaker notes;\n"
+      "                      with --json such an occurrence names where it sits, as in\n"
+      "                      \"where\":\"table r2c3\", \"group 2.1\", \"diagram 3\", \"chart\"\n"
+      "                      or \"notes\" (shape 0). Tables in .ppt files, and diagrams\n"
+      "                      in .ppt and .odp files, are groups: their texts are\n"
+      "                      \"group N\". The window searches these only when asked to\n"
       "  --dump              print every top-level shape of every slide as one JSON object\n"
-      "                      per line\n"
+      "                      per line; with --deep each shape's inner texts follow it,\n"
+      "                      and the notes end the slide, as {\"file\",\"slide\",\"shape\",\n"
+      "                      \"text\",\"where\"}\n"
       "  --                  what follows is a term or a path, even when it starts with '-'\n"
       "  --help, -h          show this text\n"
       "  --version           show the version\n"

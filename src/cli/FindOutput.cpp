@@ -93,6 +93,12 @@ QByteArray dumpLine(const QString& path, int slide, int shape, const Shape& s) {
          "}\n";
 }
 
+QByteArray dumpInsideLine(const QString& path, int slide, const NestedText& inside) {
+  return "{\"file\":" + jsonString(path) + ",\"slide\":" + QByteArray::number(slide) +
+         ",\"shape\":" + QByteArray::number(inside.shape) + ",\"text\":" + jsonString(inside.text) +
+         ",\"where\":" + jsonString(inside.where) + "}\n";
+}
+
 QByteArray occurrenceJson(const QString& path, int slide, int shape, const QString& text, int start,
                           int length, const QString* where) {
   QByteArray line = "{\"file\":" + jsonString(path) + ",\"slide\":" + QByteArray::number(slide) +

@@ -25,6 +25,9 @@ QByteArray countJson(const QString& path, qint64 count);
 // One shape as a JSON object:
 // {"file":...,"slide":N,"shape":N,"hasTextFrame":true|false,"text":"..."}
 QByteArray dumpLine(const QString& path, int slide, int shape, const Shape& s);
+// One text inside a shape (shape 0: the notes) as a JSON object:
+// {"file":...,"slide":N,"shape":N,"text":"...","where":"..."}
+QByteArray dumpInsideLine(const QString& path, int slide, const NestedText& inside);
 
 // A JSON string literal of `text`.
 QByteArray jsonString(const QString& text);

@@ -19,9 +19,10 @@ bool sameShapes(const Deck& a, const Deck& b) {
   return true;
 }
 
-// Searching reads the texts only; the rest is read when a slide is shown.
-Deck readSearchDeck(const QString& path, FileAccess& files) {
-  return readPresentationFile(path, ReadDetail::TextOnly, files);
+// Searching reads the texts only (inside shapes too when asked); the rest is
+// read when a slide is shown.
+Deck readSearchDeck(const QString& path, FileAccess& files, bool inside = false) {
+  return readPresentationFile(path, inside ? ReadDetail::Deep : ReadDetail::TextOnly, files);
 }
 }  // namespace
 
@@ -124,12 +125,13 @@ void BuiltInHost::quit() {
 }
 
 BuiltInHostFactory::BuiltInHostFactory(SlideShower* shower, FileAccess& files)
-    : m_shower(shower), m_files(files), m_cache(std::make_shared<DeckCache>([&files](const QString& path) {
-        return readSearchDeck(path, files);
-      })) {}
+    : m_shower(shower),
+      m_files(files),
+      m_cache(std::make_shared<DeckCache>(
+          [&files](const QString& path, bool inside) { return readSearchDeck(path, files, inside); })) {}
 
 BuiltInHost::DeckSource BuiltInHostFactory::cacheSource() const {
-  return [cache = m_cache](const QString& path) { return cache->open(path); };
+  return [cache = m_cache, inside = m_inside](const QString& path) { return cache->open(path, inside); };
 }
 
 std::unique_ptr<PresentationHost> BuiltInHostFactory::create() {
@@ -138,7 +140,7 @@ std::unique_ptr<PresentationHost> BuiltInHostFactory::create() {
 
 void BuiltInHostFactory::expectFiles(const QStringList& paths) {
   try {
-    m_cache->readAhead(paths);
+    m_cache->readAhead(paths, m_inside);
   } catch (const std::exception&) {
     // Reading ahead is only a head start: without it each file is read when opened.
   }

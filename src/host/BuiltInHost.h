@@ -60,6 +60,7 @@ class BuiltInHostFactory : public HostFactory {
   std::unique_ptr<PresentationHost> attachRunning() override;
   int filesAhead() const override { return DeckCache::maxAhead; }
   void expectFiles(const QStringList& paths) override;
+  void setSearchingInside(bool inside) override { m_inside = inside; }
 
   DeckCache& cache() { return *m_cache; }
 
@@ -69,6 +70,7 @@ class BuiltInHostFactory : public HostFactory {
   SlideShower* m_shower;
   FileAccess& m_files;
   std::shared_ptr<DeckCache> m_cache;
+  bool m_inside = false;  // hosts made now read the texts inside shapes too
 };
 
 // Hosts that open one deck read beforehand, whatever the path: the command

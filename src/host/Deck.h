@@ -24,7 +24,8 @@ struct Shape {
 struct NestedText {
   int shape = 0;  // 1-based number of the top-level shape it sits in; 0 for the notes
   // Where in that shape: "group 2" (its second member), "group 2.1",
-  // "table r2c3", "group 1 table r1c2", or "notes".
+  // "table r2c3", "group 1 table r1c2", "diagram 3" (its third text),
+  // "chart", or "notes".
   QString where;
   QString text;  // as a shape's text: paragraphs joined by CR, line breaks as VT
 };
@@ -42,6 +43,17 @@ inline QString tableCellPlace(const QString& table, int row, int column) {
   return table.isEmpty() ? cell : table + QLatin1Char(' ') + cell;
 }
 
+// The texts of a diagram (SmartArt), numbered in the order it shows them, and
+// the texts of a chart, in a graphic frame (`frame` empty for one on the slide
+// itself, else the group member that holds it).
+inline QString diagramTextPlace(const QString& frame, int number) {
+  const QString text = QStringLiteral("diagram %1").arg(number);
+  return frame.isEmpty() ? text : frame + QLatin1Char(' ') + text;
+}
+inline QString chartPlace(const QString& frame) {
+  return frame.isEmpty() ? QStringLiteral("chart") : frame + QStringLiteral(" chart");
+}
+
 struct Slide {
   std::vector<Shape> shapes;  // top-level shapes in document order
   // Read with ReadDetail::Deep and Display only, by shape and then in document order, the notes last.
@@ -53,8 +65,8 @@ struct Slide {
 // How much of a deck a reader takes: searching needs only the texts; showing
 // a slide also needs where its shapes sit, which for a .pptx can mean reading
 // the layouts and masters too.
-// Deep also reads the text inside groups and tables and the speaker notes,
-// which the window never searches (the command line does on request).
+// Deep also reads the text inside groups, tables, diagrams and charts and the
+// speaker notes, which searches look at only on request.
 // Display reads everything WithBoxes and Deep read and how each slide looks
 // (Slide::look), for the slide viewer only.
 enum class ReadDetail { TextOnly, WithBoxes, Deep, Display };

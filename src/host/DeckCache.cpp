@@ -32,10 +32,14 @@ qint64 DeckCache::costOf(const Deck& deck) {
   // A QString's header and allocation overhead, roughly.
   constexpr qint64 stringOverhead = 32;
   qint64 cost = sizeof(Deck) + qint64(deck.slides.capacity()) * qint64(sizeof(Slide));
+  auto textCost = [](const QString& text) {
+    return text.isEmpty() ? 0 : stringOverhead + text.size() * qint64(sizeof(QChar));
+  };
   for (const Slide& slide : deck.slides) {
-    cost += qint64(slide.shapes.capacity()) * qint64(sizeof(Shape));
-    for (const Shape& shape : slide.shapes)
-      if (!shape.text.isEmpty()) cost += stringOverhead + shape.text.size() * qint64(sizeof(QChar));
+    cost += qint64(slide.shapes.capacity()) * qint64(sizeof(Shape)) +
+            qint64(slide.nested.capacity()) * qint64(sizeof(NestedText));
+    for (const Shape& shape : slide.shapes) cost += textCost(shape.text);
+    for (const NestedText& n : slide.nested) cost += textCost(n.where) + textCost(n.text);
   }
   return cost;
 }
@@ -46,24 +50,26 @@ void DeckCache::removeLocked(QHash<QString, Entry>::iterator it) {
   m_entries.erase(it);
 }
 
-std::shared_ptr<const Deck> DeckCache::cachedLocked(const QString& path, const FileStamp& stamp) {
+std::shared_ptr<const Deck> DeckCache::cachedLocked(const QString& path, const FileStamp& stamp,
+                                                    bool inside) {
   const auto it = m_entries.find(path);
   if (it == m_entries.end()) return nullptr;
   if (!(it->stamp == stamp)) {
     removeLocked(it);  // the file changed since: the old deck is of no more use
     return nullptr;
   }
+  if (inside && !it->inside) return nullptr;  // read again, inside too, to take its place
   it->pass = m_pass;
   m_uses.splice(m_uses.end(), m_uses, it->use);
   return it->deck;
 }
 
-bool DeckCache::holdsLocked(const QString& path, const FileStamp& stamp) const {
+bool DeckCache::holdsLocked(const QString& path, const FileStamp& stamp, bool inside) const {
   const auto it = m_entries.find(path);
-  return it != m_entries.end() && it->stamp == stamp;
+  return it != m_entries.end() && it->stamp == stamp && (it->inside || !inside);
 }
 
-void DeckCache::storeLocked(const QString& path, const FileStamp& stamp, qint64 readStart,
+void DeckCache::storeLocked(const QString& path, const FileStamp& stamp, qint64 readStart, bool inside,
                             std::shared_ptr<const Deck> deck) {
   if (auto it = m_entries.find(path); it != m_entries.end()) removeLocked(it);
   // A deck that may change unseen is not kept at all.
@@ -77,20 +83,20 @@ void DeckCache::storeLocked(const QString& path, const FileStamp& stamp, qint64 
     removeLocked(victim);
   }
   m_uses.push_back(path);
-  m_entries.insert(path, Entry{stamp, std::move(deck), cost, m_pass, std::prev(m_uses.end())});
+  m_entries.insert(path, Entry{stamp, inside, std::move(deck), cost, m_pass, std::prev(m_uses.end())});
   m_bytes += cost;
 }
 
-std::shared_ptr<const Deck> DeckCache::open(const QString& path) {
+std::shared_ptr<const Deck> DeckCache::open(const QString& path, bool inside) {
   const qint64 readStart = nowNanoseconds();
   const std::optional<FileStamp> found = regularFileStamp(path);
   // What cannot be looked at is not cached: the reader says what is wrong with it.
-  if (!found) return std::make_shared<const Deck>(m_reader(path));
+  if (!found) return std::make_shared<const Deck>(m_reader(path, inside));
   const FileStamp& stamp = *found;
   {
     std::unique_lock<std::mutex> lock(m_mutex);
     while (true) {
-      if (auto deck = cachedLocked(path, stamp)) return deck;
+      if (auto deck = cachedLocked(path, stamp, inside)) return deck;
       const auto it = m_pending.find(path);
       if (it == m_pending.end()) break;
       if (it->state == Pending::State::Queued) {
@@ -105,20 +111,25 @@ std::shared_ptr<const Deck> DeckCache::open(const QString& path) {
       }
       const Pending done = *it;
       m_pending.erase(it);
-      // Read ahead from another version of the file: read this one here.
+      // Read ahead from another version of the file, or less deep than asked
+      // for: read it here. (A failure counts only for the depth it was read at.)
       if (!(done.stamp == stamp)) break;
-      if (done.state == Pending::State::Failed) std::rethrow_exception(done.failure);
-      storeLocked(path, stamp, done.readStart, done.deck);
+      if (done.state == Pending::State::Failed) {
+        if (done.inside != inside) break;
+        std::rethrow_exception(done.failure);
+      }
+      if (inside && !done.inside) break;
+      storeLocked(path, stamp, done.readStart, done.inside, done.deck);
       return done.deck;
     }
   }
-  auto deck = std::make_shared<const Deck>(m_reader(path));
+  auto deck = std::make_shared<const Deck>(m_reader(path, inside));
   std::lock_guard<std::mutex> lock(m_mutex);
-  storeLocked(path, stamp, readStart, deck);
+  storeLocked(path, stamp, readStart, inside, deck);
   return deck;
 }
 
-void DeckCache::readAhead(const QStringList& paths) {
+void DeckCache::readAhead(const QStringList& paths, bool inside) {
   QStringList wanted;
   for (const QString& p : paths) {
     if (wanted.size() >= maxAhead) break;
@@ -134,15 +145,21 @@ void DeckCache::readAhead(const QStringList& paths) {
   }
   m_queue.clear();
   for (const QString& path : wanted) {
-    // A file held already is not read ahead: open() looks at it again and
-    // reads it then if it has changed. (No look at the file system here, so
-    // that a repeated search costs nothing per announced file.)
-    if (m_entries.contains(path)) continue;
-    const auto pending = m_pending.find(path);
-    if (pending == m_pending.end())
-      m_pending.insert(path, Pending{});
-    else if (pending->state != Pending::State::Queued)
+    // A file held already (deep enough) is not read ahead: open() looks at it
+    // again and reads it then if it has changed. (No look at the file system
+    // here, so that a repeated search costs nothing per announced file.)
+    if (const auto held = m_entries.constFind(path); held != m_entries.cend() && (held->inside || !inside))
       continue;
+    auto pending = m_pending.find(path);
+    if (pending == m_pending.end()) {
+      pending = m_pending.insert(path, Pending{});
+    } else if (pending->state == Pending::State::Reading ||
+               (pending->state != Pending::State::Queued && (pending->inside || !inside))) {
+      continue;  // being read, or read deep enough: open() takes it
+    } else if (pending->state != Pending::State::Queued) {
+      *pending = Pending{};  // read, but less deep than now asked for: read again
+    }
+    pending->inside = inside;
     m_queue << path;
   }
   if (m_queue.isEmpty()) return;
@@ -165,18 +182,19 @@ void DeckCache::workerLoop() {
     lock.lock();
     auto it = m_pending.find(path);
     if (it == m_pending.end() || it->state != Pending::State::Queued) continue;  // taken over meanwhile
-    if (!stamp || holdsLocked(path, *stamp)) {
+    if (!stamp || holdsLocked(path, *stamp, it->inside)) {
       m_pending.erase(it);
       continue;
     }
     it->state = Pending::State::Reading;
     it->stamp = *stamp;
     it->readStart = readStart;
+    const bool inside = it->inside;
     lock.unlock();
     std::shared_ptr<const Deck> deck;
     std::exception_ptr failure;
     try {
-      deck = std::make_shared<const Deck>(m_reader(path));
+      deck = std::make_shared<const Deck>(m_reader(path, inside));
     } catch (...) {
       failure = std::current_exception();
     }

@@ -30,6 +30,12 @@
 // all held decks were used in this pass, a new deck is not kept. So a list
 // longer than the cache keeps its first decks from one search to the next,
 // instead of each deck pushing out the one needed next.
+//
+// Decks are read plain, or with the texts inside shapes too ("inside", for
+// searches that look there) only when that is asked for. A deck read inside
+// also serves plain opens (the reader gives it the same top-level shapes); a
+// plain deck never serves an open that asks for more: the file is read again
+// and its deep deck takes the plain one's place.
 class DeckCache {
  public:
   // Decks kept at most. A list of thousands of decks searched again and
@@ -46,7 +52,7 @@ class DeckCache {
   // FAT): its deck is not served again, the file is read anew.
   static constexpr qint64 racyNanoseconds = qint64(3) * 1000000000;
 
-  using Reader = std::function<Deck(const QString& path)>;
+  using Reader = std::function<Deck(const QString& path, bool inside)>;
   // The bounds above; tests pass smaller ones.
   struct Limits {
     int decks = maxDecks;
@@ -62,14 +68,15 @@ class DeckCache {
   DeckCache(const DeckCache&) = delete;
   DeckCache& operator=(const DeckCache&) = delete;
 
-  // The deck of a file: cached, read ahead, or read now. Throws whatever the
-  // reader throws for it.
-  std::shared_ptr<const Deck> open(const QString& path);
+  // The deck of a file, with the texts inside shapes when `inside`: cached,
+  // read ahead, or read now. Throws whatever the reader throws for it.
+  std::shared_ptr<const Deck> open(const QString& path, bool inside = false);
 
-  // The files about to be opened, the next first. Those not cached are read
-  // on the worker threads (the first maxAhead of them); reads queued earlier
-  // for files no longer in the list are dropped. An empty list ends a pass.
-  void readAhead(const QStringList& paths);
+  // The files about to be opened (with `inside` as open() will ask), the next
+  // first. Those not cached so are read on the worker threads (the first
+  // maxAhead of them); reads queued earlier for files no longer in the list
+  // are dropped. An empty list ends a pass.
+  void readAhead(const QStringList& paths, bool inside = false);
 
   // What is held now (for tests and benchmarks).
   int deckCount() const;
@@ -81,6 +88,7 @@ class DeckCache {
  private:
   struct Entry {
     FileStamp stamp;
+    bool inside = false;  // read with the texts inside shapes
     std::shared_ptr<const Deck> deck;
     qint64 cost = 0;
     qint64 pass = 0;                   // the pass it was last used in
@@ -90,6 +98,7 @@ class DeckCache {
   // or failed.
   struct Pending {
     FileStamp stamp;
+    bool inside = false;
     enum class State { Queued, Reading, Read, Failed } state = State::Queued;
     qint64 readStart = 0;
     std::shared_ptr<const Deck> deck;
@@ -99,11 +108,11 @@ class DeckCache {
   static qint64 nowNanoseconds();
   void workerLoop();
   // With the lock held.
-  std::shared_ptr<const Deck> cachedLocked(const QString& path, const FileStamp& stamp);
-  bool holdsLocked(const QString& path, const FileStamp& stamp) const;
+  std::shared_ptr<const Deck> cachedLocked(const QString& path, const FileStamp& stamp, bool inside);
+  bool holdsLocked(const QString& path, const FileStamp& stamp, bool inside) const;
   // Keeps a deck when the bounds allow; `readStart`: the time the file was
   // looked at before it was read.
-  void storeLocked(const QString& path, const FileStamp& stamp, qint64 readStart,
+  void storeLocked(const QString& path, const FileStamp& stamp, qint64 readStart, bool inside,
                    std::shared_ptr<const Deck> deck);
   void removeLocked(QHash<QString, Entry>::iterator it);
 

@@ -68,6 +68,11 @@ class HostFactory {
   // host that reads files itself may read them ahead; nothing the hosts
   // report changes. Never throws.
   virtual void expectFiles(const QStringList& paths) { (void)paths; }
+
+  // Whether the searches to come ask hosts made from now on for the texts
+  // inside shapes (textsInside) too: a host that reads files itself then
+  // reads them that deep, and reads ahead so. Off at first. Never throws.
+  virtual void setSearchingInside(bool inside) { (void)inside; }
 };
 
 // The attach step of the host procedures: binds to the instance just created,

@@ -29,6 +29,7 @@ int SearchRun::progressValue(int i, int c) {
 void SearchRun::tellHostsWhatComes(const QString& path, int i, int n) {
   const int ahead = m_hosts.filesAhead();
   if (ahead <= 0) return;
+  m_hosts.setSearchingInside(m_window.searchInside());
   // Not a step of the run: a file that cannot be taken from the list here is
   // simply not announced (the run reports it when it gets there).
   QStringList paths{path};
@@ -40,6 +41,12 @@ void SearchRun::tellHostsWhatComes(const QString& path, int i, int n) {
     }
   }
   m_hosts.expectFiles(paths);
+}
+
+SearchContext SearchRun::searchContext() {
+  const bool inside = m_window.searchInside();
+  m_hosts.setSearchingInside(inside);
+  return SearchContext{m_hosts, m_prompts, m_sink, [this] { return m_window.matchCase(); }, inside};
 }
 
 void SearchRun::click() {
@@ -79,7 +86,6 @@ void SearchRun::click() {
 
     int n = 0;
     trap.run(132, [&] { n = m_window.fileCount(); });
-    const SearchContext context{m_hosts, m_prompts, m_sink, [this] { return m_window.matchCase(); }};
     for (int i = 1; i <= n; ++i) {
       if (trap.test(134, [&] { return m_stop; })) break;
       QString path;
@@ -92,12 +98,13 @@ void SearchRun::click() {
       if (trap.test(144, [&] { return m_stop; })) continue;
       if (!havePath) continue;
       if (trap.test(146, [&] { return m_window.searchForThis(); })) {
-        trap.run(148, [&] { PPTSearch(context, path, m_window.searchText()); });
+        trap.run(148, [&] { PPTSearch(searchContext(), path, m_window.searchText()); });
       } else if (trap.test(150, [&] { return m_window.searchForMultiple(); })) {
-        trap.run(152, [&] { PPTSearchCombo(context, path, m_window.terms()); });
+        trap.run(152, [&] { PPTSearchCombo(searchContext(), path, m_window.terms()); });
       }
     }
     if (m_hosts.filesAhead() > 0) m_hosts.expectFiles({});  // a stopped run reads nothing more ahead
+    m_hosts.setSearchingInside(false);  // what opens a result needs no more than the top level
     trap.run(156, [&] { m_window.setMousePointer(MousePointer::Default); });
     trap.run(158, [&] { m_window.setProgressValue(0); });
     trap.run(160, [&] { m_window.setProgressText(idleProgressText()); });

@@ -6,6 +6,7 @@
 class HostFactory;
 class OccurrenceSink;
 class Prompts;
+struct SearchContext;
 
 // The part after the last path separator; the whole path when it has none.
 QString FileNameOfPath(const QString& path);
@@ -33,6 +34,9 @@ class SearchRunWindow {
   virtual QString searchText() = 0;
   virtual QStringList terms() = 0;
   virtual bool matchCase() = 0;
+  // Whether the texts inside shapes (group members, table cells, diagrams,
+  // charts) and the notes are searched too.
+  virtual bool searchInside() = 0;
 };
 
 // The start/stop button's click. A click while idle checks the input, warns
@@ -56,8 +60,12 @@ class SearchRun {
 
  private:
   // Tells the host factory which files come next (file i and those after it,
-  // up to n), so that a host reading files itself can read them ahead.
+  // up to n) and how deep they will be searched, so that a host reading files
+  // itself can read them ahead.
   void tellHostsWhatComes(const QString& path, int i, int n);
+  // What the search of one file works with: whether to search inside is read
+  // from the window now, and the hosts made for it are told.
+  SearchContext searchContext();
 
   SearchRunWindow& m_window;
   HostFactory& m_hosts;

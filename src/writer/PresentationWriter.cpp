@@ -17,6 +17,8 @@ struct Vocabulary {
   const char* rel;      // the r: prefix of relationship-id attributes
   const char* relType;  // relationship types are this plus a name
   const char* table;    // graphicData uri of a table
+  const char* diagram;  // graphicData uri and namespace of a diagram
+  const char* chart;    // graphicData uri and namespace of a chart
 };
 
 const Vocabulary transitional{
@@ -25,6 +27,8 @@ const Vocabulary transitional{
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships",
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships/",
     "http://schemas.openxmlformats.org/drawingml/2006/table",
+    "http://schemas.openxmlformats.org/drawingml/2006/diagram",
+    "http://schemas.openxmlformats.org/drawingml/2006/chart",
 };
 
 const Vocabulary strictVocabulary{
@@ -33,10 +37,16 @@ const Vocabulary strictVocabulary{
     "http://purl.oclc.org/ooxml/officeDocument/relationships",
     "http://purl.oclc.org/ooxml/officeDocument/relationships/",
     "http://purl.oclc.org/ooxml/drawingml/table",
+    "http://purl.oclc.org/ooxml/drawingml/diagram",
+    "http://purl.oclc.org/ooxml/drawingml/chart",
 };
 
 const char* const markupCompatibility = "http://schemas.openxmlformats.org/markup-compatibility/2006";
 const char* const powerPoint2010 = "http://schemas.microsoft.com/office/powerpoint/2010/main";
+// Microsoft's extension for the drawn shapes of a diagram, the same in both conformance classes.
+const char* const diagramDrawingNamespace = "http://schemas.microsoft.com/office/drawing/2008/diagram";
+const char* const diagramDrawingType =
+    "http://schemas.microsoft.com/office/2007/relationships/diagramDrawing";
 const char* const xmlDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 const char* const contentTypeBase = "application/vnd.openxmlformats-officedocument.";
 
@@ -166,6 +176,12 @@ class PackageBuilder {
   void addNotesMaster();
   void addNotes(const QString& notes, int partNumber);
   QByteArray themeXml(const char* name) const;
+  // The parts of a diagram or chart; their relationships are added to `rels`
+  // and the graphicData content is returned.
+  QByteArray diagramParts(const PresentationWriter::Item& item, const ShapeBox& box,
+                          std::vector<std::pair<QByteArray, QByteArray>>& rels);
+  QByteArray chartPart(const PresentationWriter::ChartTexts& texts,
+                       std::vector<std::pair<QByteArray, QByteArray>>& rels);
   QByteArray zipped();
 
   const PresentationWriter::Description& m_deck;
@@ -174,6 +190,8 @@ class PackageBuilder {
   QByteArray m_overrides;
   int m_nextShapeId = 2;
   int m_mediaCount = 0;
+  int m_diagramCount = 0;
+  int m_chartCount = 0;
   bool m_hasNotes = false;
 };
 
@@ -319,10 +337,186 @@ QByteArray PackageBuilder::itemXml(const PresentationWriter::Item& item,
       return "<p:cxnSp><p:nvCxnSpPr>" + cNvPr("Straight Connector") +
              "<p:cNvCxnSpPr/><p:nvPr/></p:nvCxnSpPr><p:spPr>" + xfrm("a:xfrm", box) +
              "<a:prstGeom prst=\"line\"><a:avLst/></a:prstGeom></p:spPr></p:cxnSp>";
+    case Kind::Diagram:
+    case Kind::Chart: {
+      const bool diagram = item.kind == Kind::Diagram;
+      const QByteArray content = diagram ? diagramParts(item, box, rels) : chartPart(item.chart, rels);
+      return "<p:graphicFrame><p:nvGraphicFramePr>" + cNvPr(diagram ? "Diagram" : "Chart") +
+             "<p:cNvGraphicFramePr/><p:nvPr/></p:nvGraphicFramePr>" + xfrm("p:xfrm", box) +
+             "<a:graphic><a:graphicData uri=\"" + (diagram ? m_v.diagram : m_v.chart) + "\">" + content +
+             "</a:graphicData></a:graphic></p:graphicFrame>";
+    }
     case Kind::RawXml:
       return item.xml;
   }
   return {};
+}
+
+QByteArray PackageBuilder::diagramParts(const PresentationWriter::Item& item, const ShapeBox& box,
+                                        std::vector<std::pair<QByteArray, QByteArray>>& rels) {
+  const QByteArray n = number(++m_diagramCount);
+  const QByteArray namespaces = QByteArray(" xmlns:dgm=\"") + m_v.diagram + "\" xmlns:a=\"" + m_v.dml + "\"";
+  auto relate = [&](const QByteArray& type, const QByteArray& part) {
+    rels.emplace_back(type, "../diagrams/" + part + n + ".xml");
+    return "rId" + number(static_cast<qint64>(rels.size()));
+  };
+  auto addPart = [&](const char* part, const QByteArray& xml, const QByteArray& contentType) {
+    const QString name = QStringLiteral("ppt/diagrams/%1%2.xml").arg(QLatin1String(part)).arg(m_diagramCount);
+    add(name, QByteArray(xmlDeclaration) + xml);
+    addOverride(name, contentType);
+  };
+  const QByteArray data = relate(relType("diagramData"), "data");
+  const QByteArray layout = relate(relType("diagramLayout"), "layout");
+  const QByteArray style = relate(relType("diagramQuickStyle"), "quickStyle");
+  const QByteArray colours = relate(relType("diagramColors"), "colors");
+  const QByteArray drawing = item.drawn ? relate(diagramDrawingType, "drawing") : QByteArray();
+
+  // The data: a document point, one point per node with the transitions
+  // that connect it to the document, as the presentation application writes them.
+  auto modelId = [](int kind, int i) {
+    return "{00000000-0000-0000-000" + number(kind) + "-" + QByteArray::number(i).rightJustified(12, '0') +
+           "}";
+  };
+  const QByteArray emptyText =
+      "<dgm:t><a:bodyPr/><a:lstStyle/><a:p><a:endParaRPr lang=\"en-US\"/></a:p></dgm:t>";
+  QByteArray points =
+      "<dgm:pt modelId=\"" + modelId(0, 0) +
+      "\" type=\"doc\"><dgm:prSet loTypeId=\"urn:microsoft.com/office/officeart/2005/8/layout/"
+      "default\"/><dgm:spPr/>" +
+      emptyText + "</dgm:pt>";
+  QByteArray connections;
+  for (size_t i = 0; i < item.nodes.size(); ++i) {
+    const int k = static_cast<int>(i) + 1;
+    points += "<dgm:pt modelId=\"" + modelId(1, k) + "\"><dgm:prSet phldrT=\"[Text]\"/><dgm:spPr/>" +
+              textBodyXml(PresentationWriter::paragraphs(item.nodes[i]), "dgm:t") + "</dgm:pt>";
+    points += "<dgm:pt modelId=\"" + modelId(2, k) + "\" type=\"parTrans\" cxnId=\"" + modelId(4, k) +
+              "\"><dgm:prSet/><dgm:spPr/>" + emptyText + "</dgm:pt>";
+    points += "<dgm:pt modelId=\"" + modelId(3, k) + "\" type=\"sibTrans\" cxnId=\"" + modelId(4, k) +
+              "\"><dgm:prSet/><dgm:spPr/>" + emptyText + "</dgm:pt>";
+    connections += "<dgm:cxn modelId=\"" + modelId(4, k) + "\" srcId=\"" + modelId(0, 0) + "\" destId=\"" +
+                   modelId(1, k) + "\" srcOrd=\"" + number(k - 1) + "\" destOrd=\"0\" parTransId=\"" +
+                   modelId(2, k) + "\" sibTransId=\"" + modelId(3, k) + "\"/>";
+  }
+  QByteArray dataXml = "<dgm:dataModel" + namespaces + "><dgm:ptLst>" + points + "</dgm:ptLst><dgm:cxnLst>" +
+                       connections + "</dgm:cxnLst><dgm:bg/><dgm:whole/>";
+  if (item.drawn)
+    dataXml +=
+        "<dgm:extLst><a:ext uri=\"http://schemas.microsoft.com/office/drawing/2008/diagram\">"
+        "<dsp:dataModelExt xmlns:dsp=\"" +
+        QByteArray(diagramDrawingNamespace) + "\" relId=\"" + drawing + "\" minVer=\"" + m_v.diagram +
+        "\"/></a:ext></dgm:extLst>";
+  addPart("data", dataXml + "</dgm:dataModel>", QByteArray(contentTypeBase) + "drawingml.diagramData+xml");
+
+  const QByteArray header = "<dgm:title val=\"\"/><dgm:desc val=\"\"/>";
+  addPart("layout",
+          "<dgm:layoutDef" + namespaces +
+              " uniqueId=\"urn:microsoft.com/office/officeart/2005/8/layout/default\">" + header +
+              "<dgm:catLst><dgm:cat type=\"list\" pri=\"400\"/></dgm:catLst><dgm:layoutNode name=\"diagram\">"
+              "<dgm:alg type=\"snake\"/><dgm:shape/><dgm:presOf/><dgm:forEach name=\"nodes\" axis=\"ch\" "
+              "ptType=\"node\"><dgm:layoutNode name=\"node\"><dgm:alg type=\"tx\"/><dgm:shape type=\"rect\"/>"
+              "<dgm:presOf axis=\"desc\" ptType=\"node\" st=\"1\" cnt=\"0\"/></dgm:layoutNode></dgm:forEach>"
+              "</dgm:layoutNode></dgm:layoutDef>",
+          QByteArray(contentTypeBase) + "drawingml.diagramLayout+xml");
+  addPart("quickStyle",
+          "<dgm:styleDef" + namespaces +
+              " uniqueId=\"urn:microsoft.com/office/officeart/2005/8/quickstyle/simple1\">" + header +
+              "<dgm:scene3d><a:camera prst=\"orthographicFront\"/><a:lightRig rig=\"threePt\" dir=\"t\"/>"
+              "</dgm:scene3d><dgm:styleLbl name=\"node0\"><dgm:scene3d><a:camera prst=\"orthographicFront\"/>"
+              "<a:lightRig rig=\"threePt\" dir=\"t\"/></dgm:scene3d><dgm:sp3d/><dgm:txPr/></dgm:styleLbl>"
+              "</dgm:styleDef>",
+          QByteArray(contentTypeBase) + "drawingml.diagramStyle+xml");
+  addPart("colors",
+          "<dgm:colorsDef" + namespaces +
+              " uniqueId=\"urn:microsoft.com/office/officeart/2005/8/colors/accent1_2\">" + header +
+              "<dgm:styleLbl name=\"node0\"><dgm:fillClrLst meth=\"repeat\"><a:schemeClr val=\"accent1\"/>"
+              "</dgm:fillClrLst><dgm:linClrLst meth=\"repeat\"><a:schemeClr val=\"lt1\"/></dgm:linClrLst>"
+              "</dgm:styleLbl></dgm:colorsDef>",
+          QByteArray(contentTypeBase) + "drawingml.diagramColors+xml");
+
+  if (item.drawn) {
+    // The shapes as drawn: one box per node, side by side across the frame
+    // (positions relative to it).
+    const qint64 count = std::max<qint64>(1, static_cast<qint64>(item.nodes.size()));
+    const qint64 width = box.cx / count;
+    QByteArray shapes;
+    for (size_t i = 0; i < item.nodes.size(); ++i) {
+      const ShapeBox shapeBox{static_cast<qint64>(i) * width, 0, width, box.cy};
+      shapes += "<dsp:sp modelId=\"" + modelId(5, static_cast<int>(i) + 1) +
+                "\"><dsp:nvSpPr><dsp:cNvPr id=\"0\" name=\"\"/><dsp:cNvSpPr/></dsp:nvSpPr><dsp:spPr>" +
+                xfrm("a:xfrm", shapeBox) + "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></dsp:spPr>" +
+                textBodyXml(PresentationWriter::paragraphs(item.nodes[i]), "dsp:txBody") +
+                xfrm("dsp:txXfrm", shapeBox) + "</dsp:sp>";
+    }
+    addPart(
+        "drawing",
+        "<dsp:drawing xmlns:dgm=\"" + QByteArray(m_v.diagram) + "\" xmlns:dsp=\"" + diagramDrawingNamespace +
+            "\" xmlns:a=\"" + m_v.dml +
+            "\"><dsp:spTree><dsp:nvGrpSpPr><dsp:cNvPr id=\"0\" name=\"\"/><dsp:cNvGrpSpPr/></dsp:nvGrpSpPr>"
+            "<dsp:grpSpPr/>" +
+            shapes + "</dsp:spTree></dsp:drawing>",
+        "application/vnd.ms-office.drawingml.diagramDrawing+xml");
+  }
+  return "<dgm:relIds xmlns:dgm=\"" + QByteArray(m_v.diagram) + "\" xmlns:r=\"" + m_v.rel + "\" r:dm=\"" +
+         data + "\" r:lo=\"" + layout + "\" r:qs=\"" + style + "\" r:cs=\"" + colours + "\"/>";
+}
+
+QByteArray PackageBuilder::chartPart(const PresentationWriter::ChartTexts& texts,
+                                     std::vector<std::pair<QByteArray, QByteArray>>& rels) {
+  const QByteArray n = number(++m_chartCount);
+  rels.emplace_back(relType("chart"), "../charts/chart" + n + ".xml");
+  const QByteArray id = "rId" + number(static_cast<qint64>(rels.size()));
+
+  auto title = [&](const QString& text) {
+    if (text.isEmpty()) return QByteArray();
+    return "<c:title><c:tx><c:rich><a:bodyPr/><a:lstStyle/>" +
+           paragraphsXml(PresentationWriter::paragraphs(text)) +
+           "</c:rich></c:tx><c:overlay val=\"0\"/></c:title>";
+  };
+  // Cached cell values, as the presentation application keeps them beside the (here absent) workbook.
+  auto strings = [](const QByteArray& ref, const std::vector<QString>& values) {
+    QByteArray points;
+    for (size_t i = 0; i < values.size(); ++i)
+      points +=
+          "<c:pt idx=\"" + number(static_cast<qint64>(i)) + "\"><c:v>" + escaped(values[i]) + "</c:v></c:pt>";
+    return "<c:strRef><c:f>" + ref + "</c:f><c:strCache><c:ptCount val=\"" +
+           number(static_cast<qint64>(values.size())) + "\"/>" + points + "</c:strCache></c:strRef>";
+  };
+  const qint64 rows = static_cast<qint64>(texts.categories.size());
+  QByteArray series;
+  for (size_t i = 0; i < texts.series.size(); ++i) {
+    const QByteArray column(1, static_cast<char>('B' + i % 24));
+    QByteArray values;
+    for (qint64 r = 0; r < rows; ++r)
+      values += "<c:pt idx=\"" + number(r) + "\"><c:v>" + number(r + 1) + "</c:v></c:pt>";
+    series += "<c:ser><c:idx val=\"" + number(static_cast<qint64>(i)) + "\"/><c:order val=\"" +
+              number(static_cast<qint64>(i)) + "\"/><c:tx>" +
+              strings("Sheet1!$" + column + "$1", {texts.series[i]}) + "</c:tx><c:cat>" +
+              strings("Sheet1!$A$2:$A$" + number(rows + 1), texts.categories) +
+              "</c:cat><c:val><c:numRef><c:f>Sheet1!$" + column + "$2:$" + column + "$" + number(rows + 1) +
+              "</c:f><c:numCache><c:formatCode>General</c:formatCode><c:ptCount val=\"" + number(rows) +
+              "\"/>" + values + "</c:numCache></c:numRef></c:val></c:ser>";
+  }
+  auto axis = [&](const char* element, const char* id, const char* position, const char* crosses,
+                  const QString& axisTitle) {
+    return QByteArray("<c:") + element + "><c:axId val=\"" + id +
+           "\"/><c:scaling><c:orientation val=\"minMax\"/></c:scaling><c:delete val=\"0\"/><c:axPos val=\"" +
+           position + "\"/>" + title(axisTitle) + "<c:crossAx val=\"" + crosses + "\"/></c:" + element + ">";
+  };
+  const QByteArray xml =
+      QByteArray(xmlDeclaration) + "<c:chartSpace xmlns:c=\"" + m_v.chart + "\" xmlns:a=\"" + m_v.dml +
+      "\" xmlns:r=\"" + m_v.rel + "\"><c:chart>" + title(texts.title) + "<c:autoTitleDeleted val=\"" +
+      (texts.title.isEmpty() ? "1" : "0") +
+      "\"/><c:plotArea><c:layout/><c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>"
+      "<c:varyColors val=\"0\"/>" +
+      series + "<c:axId val=\"1001\"/><c:axId val=\"1002\"/></c:barChart>" +
+      axis("catAx", "1001", "b", "1002", texts.categoryAxisTitle) +
+      axis("valAx", "1002", "l", "1001", texts.valueAxisTitle) +
+      "</c:plotArea><c:plotVisOnly val=\"1\"/></c:chart></c:chartSpace>";
+  const QString name = QStringLiteral("ppt/charts/chart%1.xml").arg(m_chartCount);
+  add(name, xml);
+  addOverride(name, QByteArray(contentTypeBase) + "drawingml.chart+xml");
+  return "<c:chart xmlns:c=\"" + QByteArray(m_v.chart) + "\" xmlns:r=\"" + m_v.rel + "\" r:id=\"" + id +
+         "\"/>";
 }
 
 QByteArray PackageBuilder::shapeTreeOpen(const char* slideName) {
@@ -654,6 +848,21 @@ PresentationWriter::Item PresentationWriter::Item::picture() {
 PresentationWriter::Item PresentationWriter::Item::connector() {
   Item item;
   item.kind = ItemKind::Connector;
+  return item;
+}
+
+PresentationWriter::Item PresentationWriter::Item::diagram(std::vector<QString> nodes, bool drawn) {
+  Item item;
+  item.kind = ItemKind::Diagram;
+  item.nodes = std::move(nodes);
+  item.drawn = drawn;
+  return item;
+}
+
+PresentationWriter::Item PresentationWriter::Item::chartFrame(ChartTexts texts) {
+  Item item;
+  item.kind = ItemKind::Chart;
+  item.chart = std::move(texts);
   return item;
 }
 

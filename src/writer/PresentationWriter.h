@@ -41,9 +41,19 @@ class PresentationWriter {
     Group,        // p:grpSp of child items
     Picture,      // p:pic with an embedded PNG media part
     Connector,    // p:cxnSp
+    Diagram,      // p:graphicFrame of a SmartArt diagram: its data, layout, style, colours and drawing parts
+    Chart,        // p:graphicFrame of a chart: its chart part, with the values cached and no workbook
     RawXml,       // markup written into the shape tree as it is
   };
   enum class PlaceholderType { Title, CenteredTitle, Subtitle, Body, Date, Footer, SlideNumber };
+
+  // What a chart shows in words.
+  struct ChartTexts {
+    QString title;  // none when empty
+    QString categoryAxisTitle, valueAxisTitle;
+    std::vector<QString> series;      // one column series each, of one value per category
+    std::vector<QString> categories;  // the labels shared by every series
+  };
 
   // One top-level item of a slide's shape tree (or a child of a group).
   struct Item {
@@ -56,6 +66,11 @@ class PresentationWriter {
     std::vector<Item> children;               // Group
     QByteArray png;                           // Picture: a 1x1 image when empty
     QByteArray xml;                           // RawXml
+    // Diagram: the texts of its nodes, in order; `drawn`: with the drawing part
+    // the presentation application saves (else its data part only).
+    std::vector<QString> nodes;
+    bool drawn = true;
+    ChartTexts chart;  // Chart
     // When not empty, the item is written as the mc:Choice of an
     // mc:AlternateContent block and these items as its mc:Fallback.
     std::vector<Item> fallback;
@@ -67,6 +82,8 @@ class PresentationWriter {
     static Item group(std::vector<Item> children);
     static Item picture();
     static Item connector();
+    static Item diagram(std::vector<QString> nodes, bool drawn = true);
+    static Item chartFrame(ChartTexts texts);
     static Item rawXml(const QByteArray& xml);
   };
 

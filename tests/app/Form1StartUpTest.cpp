@@ -48,6 +48,7 @@ TEST(Form1StartUp, FirstStartShowsTheDefaults) {
   EXPECT_TRUE(options.option2);
   EXPECT_TRUE(options.option3);
   EXPECT_FALSE(options.option4);
+  EXPECT_FALSE(ui.Check1->isChecked());
   EXPECT_EQ(h.window->windowTitle(), QStringLiteral("Deckscour"));
   // The icon's pictures are built into the program, at the desktop's sizes.
   for (int size : {16, 32, 48, 64, 128, 256})
@@ -64,7 +65,7 @@ TEST(Form1StartUp, FirstStartShowsTheDefaults) {
   EXPECT_EQ(ui.ListView2->columnWidth(2), 200);
 
   // Nothing but what the restoring itself writes: the options as they were stay unwritten.
-  for (const char* key : {"Text1", "FindSets", "Option1", "Option2", "Option3", "Option4"})
+  for (const char* key : {"Text1", "FindSets", "Option1", "Option2", "Option3", "Option4", "SearchInside"})
     EXPECT_FALSE(h.settings->contains(QLatin1String(key))) << key;
   // The host was created once, last, and released.
   EXPECT_EQ(h.hosts.script->log, QStringList{"create"});
@@ -246,6 +247,7 @@ TEST(Form1Window, ControlsSitWhereTheDesignPutsThem) {
       {ui.Frame2, &window, {8040, 60, 7800, 720}},
       {ui.Option2, ui.Frame2, {240, 300, 1365, 285}},
       {ui.Option1, ui.Frame2, {1800, 300, 1365, 300}},
+      {ui.Check1, ui.Frame2, {3360, 300, 4320, 300}},  // in the frame's free space, right of "Match case"
       {ui.PushButton11, &window, {120, 120, 7800, 405}},
       {ui.Frame1, &window, {120, 4230, 7800, 1875}},
       {ui.Combo1, ui.Frame1, {2280, 735, 2880, 345}},
@@ -278,6 +280,10 @@ TEST(Form1Window, ControlsSitWhereTheDesignPutsThem) {
   }
   // Captions, fonts and tooltips.
   EXPECT_EQ(ui.Frame2->title(), "Case Options");
+  EXPECT_EQ(ui.Check1->text(), "Also inside groups, tables and notes");
+  EXPECT_LE(ui.Check1->sizeHint().width(), ui.Check1->width()) << "the caption fits";
+  EXPECT_LE(ui.Check1->geometry().right(), ui.Frame2->contentsRect().right());
+  EXPECT_GT(ui.Check1->x(), ui.Option1->geometry().right());
   EXPECT_EQ(ui.Frame1->title(), "Search Options");
   EXPECT_EQ(ui.PushButton7->text(), "Start Searching");
   EXPECT_EQ(ui.ProgressBar1->format(), "Progress Bar");
@@ -303,8 +309,8 @@ TEST(Form1Window, TabVisitsTheControlsInTheOrderTheyAreSeen) {
   const QStringList seen = {"PushButton11", "ListView1",    "PushButton3",  "PushButton6",  "PushButton4",
                             "PushButton9",  "Option3",      "Text1",        "Option4",      "Combo1",
                             "PushButton12", "PushButton14", "PushButton16", "PushButton15", "PushButton7",
-                            "Option2",      "Option1",      "ListView2",    "PushButton2",  "PushButton8",
-                            "PushButton5",  "PushButton10"};
+                            "Option2",      "Option1",      "Check1",       "ListView2",    "PushButton2",
+                            "PushButton8",  "PushButton5",  "PushButton10"};
   QStringList visited;
   QWidget* at = h.ui().PushButton11;
   do {
@@ -389,6 +395,37 @@ TEST(Form1Options, AClickWritesBothOptionsOfItsFrame) {
   // The other frame is left alone.
   EXPECT_TRUE(ui.Option2->isChecked());
   EXPECT_TRUE(ui.Option3->isChecked());
+}
+
+// "Also inside groups, tables and notes": written when it changes, restored at
+// start-up like the options.
+TEST(Form1Options, TheInsideBoxIsStoredWhenItChangesAndComesBack) {
+  Form1Harness h;
+  ASSERT_TRUE(h.load());
+  QTest::mouseClick(h.ui().Check1, Qt::LeftButton);
+  EXPECT_TRUE(h.ui().Check1->isChecked());
+  EXPECT_EQ(h.stored("SearchInside"), "True");
+  QTest::mouseClick(h.ui().Check1, Qt::LeftButton);
+  EXPECT_EQ(h.stored("SearchInside"), "False");
+
+  struct Case {
+    const char* stored;
+    bool shown;
+    const char* report;
+  };
+  for (const Case& c :
+       {Case{"True", true, nullptr}, Case{"0", false, nullptr},
+        Case{"maybe", false, "Type mismatch\r\nin Deckscour2021/08/31.Form1.Form_Load at line 169\r\r"}}) {
+    Form1Harness again;
+    again.settings->write("SearchInside", c.stored);
+    ASSERT_TRUE(again.load());
+    EXPECT_EQ(again.ui().Check1->isChecked(), c.shown) << c.stored;
+    const QStringList reports = again.prompts.errorReports();
+    EXPECT_EQ(reports.size(), c.report ? 1 : 0) << c.stored;
+    if (c.report && !reports.isEmpty()) {
+      EXPECT_TRUE(reports[0].startsWith(QString::fromLatin1(c.report)));
+    }
+  }
 }
 
 TEST(Form1Options, AFailingWriteIsShownOnceNotOnEveryKeystroke) {

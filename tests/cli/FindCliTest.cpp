@@ -4,12 +4,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <iostream>
+#include <map>
 
 #include "BuildConfig.h"
 #include "files/FileTree.h"
@@ -197,11 +201,14 @@ TEST_F(FindCli, JsonRowsAndCountsPerFile) {
   EXPECT_EQ(jsonCounts.out, "{\"file\":" + b + ",\"count\":0}\n");
 }
 
-// --deep also finds text in groups, tables and notes; JSON rows say where.
-TEST_F(FindCli, DeepAlsoSearchesGroupsTablesAndNotes) {
+// --deep also finds text in groups, tables, diagrams, charts and notes;
+// JSON rows say where.
+TEST_F(FindCli, DeepAlsoSearchesGroupsTablesDiagramsChartsAndNotes) {
   W::Description d;
   d.slides.push_back({{W::Item::textBox(QStringLiteral("alpha top")),
-                       W::Item::group({W::Item::textBox(QStringLiteral("grouped alpha"))})},
+                       W::Item::group({W::Item::textBox(QStringLiteral("grouped alpha"))}),
+                       W::Item::diagram({QStringLiteral("beta"), QStringLiteral("alpha node")}),
+                       W::Item::chartFrame({QStringLiteral("Alpha chart"), {}, {}, {}, {}})},
                       QStringLiteral("alpha said")});
   W::save(d, path("deep.pptx"));
   const std::string deep = jsonQuoted(path("deep.pptx")), a = jsonQuoted(path("a.pptx"));
@@ -218,6 +225,12 @@ TEST_F(FindCli, DeepAlsoSearchesGroupsTablesAndNotes) {
           ",\"slide\":1,\"shape\":2,\"text\":\"grouped alpha\",\"start\":9,\"length\":5,\"where\":"
           "\"group 1\"}\n" +
           "{\"file\":" + deep +
+          ",\"slide\":1,\"shape\":3,\"text\":\"alpha node\",\"start\":1,\"length\":5,\"where\":"
+          "\"diagram 2\"}\n" +
+          "{\"file\":" + deep +
+          ",\"slide\":1,\"shape\":4,\"text\":\"Alpha chart\",\"start\":1,\"length\":5,\"where\":"
+          "\"chart\"}\n" +
+          "{\"file\":" + deep +
           ",\"slide\":1,\"shape\":0,\"text\":\"alpha said\",\"start\":1,\"length\":5,\"where\":"
           "\"notes\"}\n" +
           "{\"file\":" + a +
@@ -231,7 +244,34 @@ TEST_F(FindCli, DeepAlsoSearchesGroupsTablesAndNotes) {
   // Lines keep their three columns.
   EXPECT_EQ(runFind({QStringLiteral("--deep"), QStringLiteral("grouped"), path("deep.pptx")}).out,
             p("deep.pptx") + "\t1\tgrouped alpha\n");
-  EXPECT_EQ(runFind({QStringLiteral("--dump"), QStringLiteral("--deep"), path("deep.pptx")}).exitCode, 2);
+}
+
+// --dump --deep lists what a deep search looks at, in its order: each shape,
+// the texts inside it, the notes after the slide's last shape.
+TEST_F(FindCli, DumpDeepListsTheTextsInsideShapesAndTheNotes) {
+  W::Description d;
+  d.slides.push_back({{W::Item::table({{QStringLiteral("cell")}}), W::Item::textBox(QStringLiteral("box")),
+                       W::Item::diagram({QStringLiteral("node")})},
+                      QStringLiteral("said")});
+  d.slides.push_back({{W::Item::textBox(QStringLiteral("second"))}, {}});
+  W::save(d, path("deep.pptx"));
+  const std::string f = "{\"file\":" + jsonQuoted(path("deep.pptx"));
+  const std::string shapes = f + ",\"slide\":1,\"shape\":1,\"hasTextFrame\":false,\"text\":\"\"}\n" +    //
+                             f + ",\"slide\":1,\"shape\":2,\"hasTextFrame\":true,\"text\":\"box\"}\n" +  //
+                             f + ",\"slide\":1,\"shape\":3,\"hasTextFrame\":false,\"text\":\"\"}\n";
+  const std::string second = f + ",\"slide\":2,\"shape\":1,\"hasTextFrame\":true,\"text\":\"second\"}\n";
+  const Outcome plain = runFind({QStringLiteral("--dump"), path("deep.pptx")});
+  EXPECT_EQ(plain.exitCode, 0);
+  EXPECT_EQ(plain.out, shapes + second);
+  const Outcome deep = runFind({QStringLiteral("--deep"), QStringLiteral("--dump"), path("deep.pptx")});
+  EXPECT_EQ(deep.exitCode, 0);
+  EXPECT_EQ(deep.out,
+            f + ",\"slide\":1,\"shape\":1,\"hasTextFrame\":false,\"text\":\"\"}\n" +            //
+                f + ",\"slide\":1,\"shape\":1,\"text\":\"cell\",\"where\":\"table r1c1\"}\n" +  //
+                f + ",\"slide\":1,\"shape\":2,\"hasTextFrame\":true,\"text\":\"box\"}\n" +      //
+                f + ",\"slide\":1,\"shape\":3,\"hasTextFrame\":false,\"text\":\"\"}\n" +        //
+                f + ",\"slide\":1,\"shape\":3,\"text\":\"node\",\"where\":\"diagram 1\"}\n" +   //
+                f + ",\"slide\":1,\"shape\":0,\"text\":\"said\",\"where\":\"notes\"}\n" + second);
 }
 
 // A folder stands for the files the window's folder scan would add, in the
@@ -356,6 +396,96 @@ TEST(FindCliCorpus, EachFilePrintsWhatItPrintsAlone) {
       runFind(QStringList{QStringLiteral("--jobs"), QStringLiteral("1"), QStringLiteral("--dump")} + files);
   EXPECT_FALSE(alone.empty());
   EXPECT_EQ(together.out, alone);
+}
+
+// --deep against what an independent reader reports inside groups (SmartArt
+// included) and tables of the corpus (oracle-dev.jsonl), slide by slide as
+// multisets: every table cell, and nearly every group member. A member text
+// counts as found exactly when deep reading gives that very text, and line by
+// line when each of its lines is within some text deep reading gives on that
+// slide: where a diagram has no drawing, that reader lays the nodes out
+// itself and puts a node's children into its shape, while the file keeps
+// each node's text apart. Texts in files that cannot be read are counted
+// apart.
+TEST(FindCliCorpus, DeepFindsWhatAnIndependentReaderSeesInGroupsAndTables) {
+  const QString corpus = corpusDir();
+  const QDir dev(corpus + QStringLiteral("/dev"));
+  QFile oracle(corpus + QStringLiteral("/oracle-dev.jsonl"));
+  if (!dev.exists() || !oracle.open(QIODevice::ReadOnly))
+    GTEST_SKIP() << "no corpus at " << corpus.toStdString();
+  const Outcome r = runFind({QStringLiteral("--dump"), QStringLiteral("--deep"), dev.path()});
+  // Line breaks as that reader writes them.
+  auto lf = [](QString text) {
+    return text.replace(QLatin1Char('\r'), QLatin1Char('\n')).replace(QChar(0x0B), QLatin1Char('\n'));
+  };
+  std::map<std::pair<QString, int>, std::vector<QString>> inside;  // by file name and slide
+  for (const QByteArray& line : QByteArray::fromStdString(r.out).split('\n')) {
+    const QJsonObject o = QJsonDocument::fromJson(line).object();
+    if (!o.contains(QLatin1String("where")) ||
+        o.value(QLatin1String("where")).toString() == QLatin1String("notes"))
+      continue;
+    inside[{QFileInfo(o.value(QLatin1String("file")).toString()).fileName(),
+            o.value(QLatin1String("slide")).toInt()}]
+        .push_back(lf(o.value(QLatin1String("text")).toString()));
+  }
+  QStringList unreadable;
+  for (const QByteArray& line : QByteArray::fromStdString(r.err).split('\n'))
+    if (!line.isEmpty()) unreadable << QFileInfo(QString::fromUtf8(line.left(line.indexOf(": ")))).fileName();
+
+  int members = 0, exact = 0, byLine = 0, membersUnread = 0, cells = 0, cellsFound = 0, cellsUnread = 0;
+  std::vector<std::string> missed;
+  while (!oracle.atEnd()) {
+    const QJsonObject o = QJsonDocument::fromJson(oracle.readLine()).object();
+    const QString file = o.value(QLatin1String("file")).toString();
+    const auto found = inside.find({file, o.value(QLatin1String("slide")).toInt()});
+    std::vector<QString> pool = found == inside.end() ? std::vector<QString>() : found->second;
+    const std::vector<QString> all = pool;
+    auto take = [&](const QString& text) {
+      const auto it = std::find(pool.begin(), pool.end(), text);
+      if (it == pool.end()) return false;
+      pool.erase(it);
+      return true;
+    };
+    for (const QJsonValue& member : o.value(QLatin1String("member_texts")).toArray()) {
+      const QString text = member.toString();
+      if (text.trimmed().isEmpty()) continue;
+      if (unreadable.contains(file)) {
+        ++membersUnread;
+        continue;
+      }
+      ++members;
+      if (take(text)) ++exact;
+      bool everyLine = true;
+      for (const QString& part : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        everyLine = everyLine &&
+                    (part.trimmed().isEmpty() ||
+                     std::any_of(all.begin(), all.end(), [&](const QString& t) { return t.contains(part); }));
+      if (everyLine)
+        ++byLine;
+      else
+        missed.push_back(file.toStdString() + ": " + text.toStdString());
+    }
+    for (const QJsonValue& row : o.value(QLatin1String("cells")).toArray())
+      for (const QJsonValue& cell : row.toArray()) {
+        if (cell.toString().trimmed().isEmpty()) continue;
+        if (unreadable.contains(file)) {
+          ++cellsUnread;
+          continue;
+        }
+        ++cells;
+        if (take(cell.toString()))
+          ++cellsFound;
+        else
+          missed.push_back(file.toStdString() + ": cell " + cell.toString().toStdString());
+      }
+  }
+  std::cout << "[ oracle   ] group members found exactly " << exact << "/" << members << ", line by line "
+            << byLine << "/" << members << "; table cells " << cellsFound << "/" << cells
+            << "; in files not read: " << membersUnread << " members, " << cellsUnread << " cells\n";
+  for (const std::string& m : missed) std::cout << "[ missed   ] " << m << "\n";
+  EXPECT_GT(members, 0);
+  EXPECT_EQ(cellsFound, cells);
+  EXPECT_GE(byLine * 100, members * 95);
 }
 
 }  // namespace

@@ -20,16 +20,18 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Decks of one shape holding the file's bytes; a file starting with "bad"
-// fails with its content as description. Every read is counted.
+// Decks of one shape holding the file's bytes, and read inside one inner
+// text too; a file starting with "bad" fails with its content as
+// description. Every read is counted.
 class CountingReader {
  public:
-  std::atomic<int> reads{0};
+  std::atomic<int> reads{0}, insideReads{0};
   std::function<void(const QString&)> beforeRead;
 
-  Deck operator()(const QString& path) {
+  Deck operator()(const QString& path, bool inside = false) {
     if (beforeRead) beforeRead(path);
     ++reads;
+    if (inside) ++insideReads;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) throw Failure(QStringLiteral("File not found"));
     const QString text = QString::fromUtf8(file.readAll());
@@ -37,6 +39,7 @@ class CountingReader {
     Deck deck;
     deck.slides.resize(1);
     deck.slides[0].shapes.push_back(Shape{true, text, false, {}});
+    if (inside) deck.slides[0].nested.push_back({1, QStringLiteral("group 1"), text});
     return deck;
   }
 };
@@ -48,7 +51,8 @@ class DeckCacheTest : public ::testing::Test {
 
   // Files written here are trusted at once (no racy margin) unless a test says otherwise.
   std::unique_ptr<DeckCache> cache(DeckCache::Limits limits = {DeckCache::maxDecks, DeckCache::maxBytes, 0}) {
-    return std::make_unique<DeckCache>([this](const QString& p) { return reader(p); }, 2, limits);
+    return std::make_unique<DeckCache>([this](const QString& p, bool inside) { return reader(p, inside); }, 2,
+                                       limits);
   }
   QString write(const char* name, const QByteArray& bytes) {
     const QString path = dir.filePath(QString::fromLatin1(name));
@@ -181,6 +185,39 @@ TEST_F(DeckCacheTest, DecksOfEarlierPassesMakeRoomLeastRecentlyUsedFirst) {
   small->open(d);
   EXPECT_EQ(small->deckCount(), 1);
   EXPECT_LE(small->byteCount(), one + one / 2);
+}
+
+// A deck read with the texts inside shapes serves every open; a plain one
+// only plain opens: asked for more, the file is read again (now or ahead) and
+// the deeper deck takes its place. Inner texts count in a deck's cost.
+TEST_F(DeckCacheTest, DeepDecksServeEveryOpenPlainOnesOnlyPlainOpens) {
+  auto c = cache();
+  const QString a = write("a.pptx", "alpha"), b = write("b.pptx", "beta");
+  EXPECT_TRUE(c->open(a)->slides[0].nested.empty());
+  EXPECT_EQ(c->open(a, true)->slides[0].nested.size(), 1u);
+  EXPECT_EQ(c->open(a)->slides[0].nested.size(), 1u) << "the deep deck took the plain one's place";
+  c->open(a, true);
+  EXPECT_EQ(reader.reads, 2);
+  EXPECT_EQ(c->deckCount(), 1);
+
+  c->open(b);
+  c->readAhead({b}, true);  // held plain: read ahead again, inside too
+  waitForReads(4);
+  EXPECT_EQ(c->open(b, true)->slides[0].nested.size(), 1u);
+  c->readAhead({a, b});  // held deep enough: nothing to read
+  EXPECT_EQ(c->open(b)->slides[0].nested.size(), 1u);
+  EXPECT_EQ(reader.reads, 4);
+  EXPECT_EQ(reader.insideReads, 2);
+
+  // Read ahead plain, opened inside: read again.
+  const QString d = write("d.pptx", "delta");
+  c->readAhead({d});
+  waitForReads(5);
+  EXPECT_EQ(c->open(d, true)->slides[0].nested.size(), 1u);
+  EXPECT_EQ(reader.reads, 6);
+
+  CountingReader sizing;
+  EXPECT_GT(DeckCache::costOf(sizing(a, true)), DeckCache::costOf(sizing(a)));
 }
 
 // A list longer than the cache, searched again and again: the decks kept the

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <tuple>
 
 #include "base/Failure.h"
@@ -307,6 +308,99 @@ TEST(OoxmlReader, DeepReadsGroupsTablesAndNotes) {
 
   for (const ReadDetail detail : {ReadDetail::TextOnly, ReadDetail::WithBoxes})
     for (const Slide& s : readPresentationBytes(bytes, detail).slides) EXPECT_TRUE(s.nested.empty());
+}
+
+using Nested = std::tuple<int, QString, QString>;
+std::vector<Nested> nestedOf(const Slide& slide) {
+  std::vector<Nested> out;
+  for (const NestedText& n : slide.nested) out.emplace_back(n.shape, n.where, n.text);
+  return out;
+}
+
+// Read deep, a diagram gives its texts as drawn (or, without a drawing, its
+// nodes as typed) numbered in that order, and a chart its title, axis
+// titles, series names and category labels, inside groups too.
+TEST(OoxmlReader, DeepReadsDiagramsAndCharts) {
+  W::ChartTexts chart{QStringLiteral("Sales"),
+                      QStringLiteral("Quarter"),
+                      QStringLiteral("Units"),
+                      {QStringLiteral("East"), QStringLiteral("West")},
+                      {QStringLiteral("Q1"), QStringLiteral("Q2")}};
+  for (const bool strict : {false, true}) {
+    W::Description d =
+        oneSlide({W::Item::diagram({QStringLiteral("plan"), QString(), QStringLiteral("do\rcheck")}),
+                  W::Item::textBox(QStringLiteral("between")),
+                  W::Item::diagram({QStringLiteral("typed only")}, false), W::Item::chartFrame(chart),
+                  W::Item::group({W::Item::textBox(QStringLiteral("member")),
+                                  W::Item::diagram({QStringLiteral("inner")}),
+                                  W::Item::chartFrame({{}, {}, {}, {QStringLiteral("S")}, {}})})});
+    d.strict = strict;
+    const QByteArray bytes = W::write(d);
+    const Deck deep = readPresentationBytes(bytes, ReadDetail::Deep);
+    EXPECT_EQ(textsOf(deep), textsOf(readPresentationBytes(bytes)));
+    EXPECT_THAT(nestedOf(deep.slides[0]),
+                ElementsAre(Nested{1, "diagram 1", "plan"}, Nested{1, "diagram 2", "do\rcheck"},
+                            Nested{3, "diagram 1", "typed only"}, Nested{4, "chart", "Sales"},
+                            Nested{4, "chart", "Quarter"}, Nested{4, "chart", "Units"},
+                            Nested{4, "chart", "East"}, Nested{4, "chart", "West"}, Nested{4, "chart", "Q1"},
+                            Nested{4, "chart", "Q2"}, Nested{5, "group 1", "member"},
+                            Nested{5, "group 2 diagram 1", "inner"}, Nested{5, "group 3 chart", "S"}))
+        << (strict ? "strict" : "transitional");
+    EXPECT_TRUE(readPresentationBytes(bytes, ReadDetail::TextOnly).slides[0].nested.empty());
+  }
+}
+
+// The drawing is what the slide shows, in the order drawn; when it cannot be
+// read, or shows no text, the nodes as typed stand in. A diagram or chart
+// that cannot be read at all only loses its own texts.
+TEST(OoxmlReader, DamagedDiagramsAndChartsOnlyLoseTheirOwnTexts) {
+  const QString drawing = QStringLiteral("ppt/diagrams/drawing1.xml");
+  const QByteArray drawn =
+      "<dsp:drawing xmlns:dsp=\"http://schemas.microsoft.com/office/drawing/2008/diagram\" "
+      "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><dsp:spTree><dsp:grpSp><dsp:sp>"
+      "<dsp:txBody><a:p><a:r><a:t>second</a:t></a:r></a:p></dsp:txBody></dsp:sp></dsp:grpSp><dsp:sp>"
+      "<dsp:txBody><a:p/></dsp:txBody></dsp:sp><dsp:sp><dsp:txBody><a:p><a:r><a:t>first</a:t></a:r></a:p>"
+      "</dsp:txBody></dsp:sp></dsp:spTree></dsp:drawing>";
+  const QByteArray emptyDrawing =
+      "<dsp:drawing xmlns:dsp=\"http://schemas.microsoft.com/office/drawing/2008/diagram\"><dsp:spTree/>"
+      "</dsp:drawing>";
+  struct Case {
+    const char* name;
+    QString part;
+    std::optional<QByteArray> content;
+    std::vector<QString> diagramTexts;
+    bool chartRead;
+  };
+  const std::vector<QString> typed{QStringLiteral("first"), QStringLiteral("second")};
+  const Case cases[] = {
+      {"as drawn", drawing, drawn, {QStringLiteral("second"), QStringLiteral("first")}, true},
+      {"drawing without text", drawing, emptyDrawing, typed, true},
+      {"drawing not well-formed", drawing, QByteArray("<dsp:drawing"), typed, true},
+      {"drawing missing", drawing, std::nullopt, typed, true},
+      {"drawing of another kind", drawing, QByteArray("<drawing/>"), typed, true},
+      {"data not well-formed",
+       QStringLiteral("ppt/diagrams/data1.xml"),
+       QByteArray("<x>&bogus;</x>"),
+       {},
+       true},
+      {"data missing", QStringLiteral("ppt/diagrams/data1.xml"), std::nullopt, {}, true},
+      {"chart not well-formed", QStringLiteral("ppt/charts/chart1.xml"), QByteArray("<c:chartSpace"), typed,
+       false},
+      {"chart missing", QStringLiteral("ppt/charts/chart1.xml"), std::nullopt, typed, false},
+  };
+  for (const Case& c : cases) {
+    W::Description d =
+        oneSlide({W::Item::diagram(typed), W::Item::chartFrame({QStringLiteral("T"), {}, {}, {}, {}}),
+                  W::Item::textBox(QStringLiteral("after"))});
+    d.partOverrides[c.part] = c.content;
+    const Deck deck = readPresentationBytes(W::write(d), ReadDetail::Deep);
+    std::vector<Nested> expected;
+    for (size_t i = 0; i < c.diagramTexts.size(); ++i)
+      expected.emplace_back(1, QStringLiteral("diagram %1").arg(i + 1), c.diagramTexts[i]);
+    if (c.chartRead) expected.emplace_back(2, QStringLiteral("chart"), QStringLiteral("T"));
+    EXPECT_EQ(nestedOf(deck.slides[0]), expected) << c.name;
+    EXPECT_EQ(deck.slides[0].shapes.back().text, QStringLiteral("after")) << c.name;
+  }
 }
 
 }  // namespace

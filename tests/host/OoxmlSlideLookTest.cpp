@@ -182,3 +182,29 @@ TEST(OoxmlSlideLook, ReadingForShowingLeavesTheSearchedTextsAsTheyAre) {
     EXPECT_TRUE(searched.slides[i].look.shapes.empty()) << "searching reads no look";
   }
 }
+
+// A diagram's texts are drawn where the file drew its shapes, from the
+// frame's corner; a diagram kept only as typed nodes leaves them unplaced
+// (the viewer shows a hit there under the slide).
+TEST(OoxmlSlideLook, DiagramTextsArePlacedWhereTheirShapesAreDrawn) {
+  W::Item drawn = W::Item::diagram({"one", "two"});
+  drawn.box = ShapeBox{1000000, 2000000, 4000000, 1000000};
+  W::Item typed = W::Item::diagram({"three"}, false);
+  typed.box = ShapeBox{0, 0, 1000000, 1000000};
+  W::Description d;
+  d.slides.push_back({{drawn, typed}, {}});
+  const Deck deck = readPresentationBytes(W::write(d), ReadDetail::Display);
+  const SlideLook& look = deck.slides[0].look;
+  const ShapeLook* second = findLookPlace(look, 1, "diagram 2").shape;
+  ASSERT_NE(second, nullptr);
+  ASSERT_TRUE(second->placedWithRoom());
+  EXPECT_EQ(second->box.x, 3000000);
+  EXPECT_EQ(second->box.y, 2000000);
+  EXPECT_EQ(second->box.cx, 2000000);
+  EXPECT_EQ(second->box.cy, 1000000);
+  EXPECT_EQ(findLookPlace(look, 1, "diagram 2").text()->text, "two");
+  const LookPlace third = findLookPlace(look, 2, "diagram 1");
+  ASSERT_NE(third.text(), nullptr);
+  EXPECT_EQ(third.text()->text, "three");
+  EXPECT_FALSE(third.shape->placed);
+}

@@ -1,7 +1,9 @@
 // Real files of every format read for showing: the searched texts are those
 // of reading for searching, and every text the searches find on a slide (its
-// shapes, their group members and table cells) has a place the viewer draws
-// with that very text; only the speaker notes go to the band. The .pptx
+// shapes, their group members, table cells and diagram texts) has a place
+// the viewer draws with that very text; only the speaker notes and the
+// charts' texts go to the band (and the diagram texts a file keeps only as
+// typed nodes, without their drawing). The .pptx
 // look reader's texts agree with the text reader's, so none is shown plain.
 #include <gtest/gtest.h>
 
@@ -15,7 +17,7 @@ TEST(SlideLookCorpus, EveryTextTheSearchesFindHasAPlaceDrawnWithThatText) {
   const QStringList folders = {QStringLiteral("dev"), QStringLiteral("odp")};
   if (!QDir(corpus + QStringLiteral("/dev")).exists())
     GTEST_SKIP() << "no corpus at " << corpus.toStdString();
-  int decks = 0, places = 0;
+  int decks = 0, places = 0, diagramTexts = 0, diagramTextsPlaced = 0;
   for (const QString& folder : folders) {
     const QDir dir(corpus + QLatin1Char('/') + folder);
     for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
@@ -54,9 +56,13 @@ TEST(SlideLookCorpus, EveryTextTheSearchesFindHasAPlaceDrawnWithThatText) {
         for (size_t k = 0; k < slide.nested.size(); ++k) {
           const NestedText& n = slide.nested[k];
           EXPECT_EQ(n.text, deep.slides[i].nested[k].text);
-          if (n.where == QLatin1String("notes")) continue;
+          if (n.where == QLatin1String("notes") || n.where.endsWith(QLatin1String("chart"))) continue;
           const LookPlace place = findLookPlace(slide.look, n.shape, n.where);
           ASSERT_NE(place.text(), nullptr) << "slide " << i + 1 << " " << n.where.toStdString();
+          if (n.where.contains(QLatin1String("diagram"))) {
+            ++diagramTexts;
+            if (place.shape->placedWithRoom()) ++diagramTextsPlaced;
+          }
           EXPECT_EQ(place.text()->text, n.text) << "slide " << i + 1 << " " << n.where.toStdString();
           ++places;
         }
@@ -65,4 +71,6 @@ TEST(SlideLookCorpus, EveryTextTheSearchesFindHasAPlaceDrawnWithThatText) {
   }
   EXPECT_GT(decks, 100);
   EXPECT_GT(places, 1000);
+  EXPECT_GT(diagramTextsPlaced, 0);
+  EXPECT_LE(diagramTextsPlaced, diagramTexts);
 }

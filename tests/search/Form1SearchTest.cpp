@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 #include <QUrl>
@@ -17,6 +19,7 @@
 #include "support/FakeHost.h"
 #include "support/FakePrompts.h"
 #include "support/TempSettings.h"
+#include "writer/PresentationWriter.h"
 
 namespace {
 // The window with scripted prompts and host, and the presentation list filled directly.
@@ -251,4 +254,51 @@ TEST(Form1Search, EnterInTheSearchBoxStartsARunButNeverStopsOne) {
   EXPECT_EQ(w.shownRows().size(), 3) << "Enter during the run did not stop it";
   EXPECT_EQ(w.prompts.messages(), QStringList({"Done."}));
   EXPECT_EQ(w.control<QPushButton>("PushButton7")->text(), "Start Searching");
+}
+
+// As a user would: "Also inside groups, tables and notes" ticked, a word that
+// sits only in a table cell, a diagram, a chart and the notes is found there,
+// each row right after its shape's own and the notes last, with the inner
+// text in "Found Text"; unticked, the rows are those of the top level alone.
+TEST(Form1Search, TheInsideBoxAlsoFindsTextInTablesDiagramsChartsAndNotes) {
+  using W = PresentationWriter;
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("inside.pptx"));
+  W::Description d;
+  d.slides.push_back({{W::Item::textBox(QStringLiteral("zebra on top")),
+                       W::Item::table({{QStringLiteral("a zebra cell"), QStringLiteral("none")}}),
+                       W::Item::diagram({QStringLiteral("plain"), QStringLiteral("zebra node")}),
+                       W::Item::chartFrame({QStringLiteral("Zebra counts"), {}, {}, {}, {}})},
+                      QStringLiteral("say zebra")});
+  W::save(d, path);
+
+  Window<BuiltInHostFactory> w;
+  w.addFiles({path});
+  w.control<QLineEdit>("Text1")->setText("zebra");
+  QCheckBox* inside = w.control<QCheckBox>("Check1");
+  const QStringList topLevel{path + "|1|zebra on top"};
+  w.clickStart();
+  EXPECT_EQ(w.shownRows(), topLevel);
+
+  QTest::mouseClick(inside, Qt::LeftButton);
+  ASSERT_TRUE(inside->isChecked());
+  w.clickStart();
+  EXPECT_EQ(w.shownRows(),
+            QStringList({path + "|1|zebra on top", path + "|1|a zebra cell", path + "|1|zebra node",
+                         path + "|1|Zebra counts", path + "|1|say zebra"}));
+  const ResultsModel& rows = w.form.resultsModel();
+  ASSERT_EQ(rows.count(), 5);
+  const std::vector<std::pair<int, QString>> places{
+      {1, ""}, {2, "table r1c1"}, {3, "diagram 2"}, {4, "chart"}, {0, "notes"}};
+  for (int r = 0; r < rows.count(); ++r) {
+    EXPECT_EQ(rows.row(r).place.shape, places[size_t(r)].first) << r;
+    EXPECT_EQ(rows.row(r).place.where, places[size_t(r)].second) << r;
+  }
+  EXPECT_EQ(rows.row(4).place.start, 5);
+  EXPECT_EQ(rows.row(4).place.length, 5);
+
+  QTest::mouseClick(inside, Qt::LeftButton);
+  w.clickStart();
+  EXPECT_EQ(w.shownRows(), topLevel) << "unticked, only the top level again (from the deep deck read before)";
+  EXPECT_EQ(w.prompts.errorReports(), QStringList());
 }

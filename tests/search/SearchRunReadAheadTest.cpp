@@ -14,8 +14,13 @@ namespace {
 class AnnouncedHosts : public FakeHostFactory {
  public:
   int filesAhead() const override { return 2; }
-  void expectFiles(const QStringList& paths) override { announced << paths.join(QLatin1Char(',')); }
+  void expectFiles(const QStringList& paths) override {
+    announced << paths.join(QLatin1Char(','));
+    calls << "expect:" + announced.last();
+  }
+  void setSearchingInside(bool inside) override { calls << QStringLiteral("inside:%1").arg(inside); }
   QStringList announced;
+  QStringList calls;  // both kinds, in order
 };
 
 class ListWindow : public SearchRunWindow {
@@ -38,6 +43,8 @@ class ListWindow : public SearchRunWindow {
   QString searchText() override { return QStringLiteral("hit"); }
   QStringList terms() override { return {}; }
   bool matchCase() override { return false; }
+  bool searchInside() override { return inside; }
+  bool inside = false;
 };
 
 TEST(SearchRunReadAhead, EachFileAnnouncesItselfAndTheNextOnes) {
@@ -65,6 +72,25 @@ TEST(SearchRunReadAhead, EachFileAnnouncesItselfAndTheNextOnes) {
   EXPECT_EQ(hosts.announced.last(), "") << "the end of the run drops what was announced";
   EXPECT_EQ(results.count(), 3);
   EXPECT_EQ(prompts.errorReports().size(), 1) << "the fourth file is gone from the list";
+}
+
+// Files are announced with the depth the window asks for when they are taken
+// from the list; each search says it again, and the end of the run goes back
+// to the top level.
+TEST(SearchRunReadAhead, AnnouncementsSayHowDeepTheFilesWillBeSearched) {
+  ListWindow window;
+  window.inside = true;
+  AnnouncedHosts hosts;
+  FakePrompts prompts;
+  RecordingSink results;
+  bool stop = false;
+  for (const char* p : {"/d/1.pptx", "/d/2.pptx"}) {
+    hosts.script->decks[QString::fromLatin1(p)] = deckOf({{QStringLiteral("hit")}});
+    window.files << QString::fromLatin1(p);
+  }
+  SearchRun(window, hosts, prompts, results, stop).click();
+  EXPECT_EQ(hosts.calls, QStringList({"inside:1", "expect:/d/1.pptx,/d/2.pptx", "inside:1", "inside:1",
+                                      "expect:/d/2.pptx", "inside:1", "expect:", "inside:0"}));
 }
 
 }  // namespace

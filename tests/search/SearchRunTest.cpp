@@ -23,6 +23,7 @@ class FakeWindow : public SearchRunWindow {
   QString text;
   QStringList termItems;
   bool caseMatters = false;
+  bool inside = false;
   QStringList log;
   RecordingSink* results = nullptr;
 
@@ -56,6 +57,7 @@ class FakeWindow : public SearchRunWindow {
   QString searchText() override { return text; }
   QStringList terms() override { return termItems; }
   bool matchCase() override { return caseMatters; }
+  bool searchInside() override { return inside; }
 };
 
 class SearchRunTest : public ::testing::Test {
@@ -225,6 +227,22 @@ TEST_F(SearchRunTest, ChoiceTermAndCaseAreReadAfreshForEveryFile) {
   EXPECT_EQ(results.cell(1, 2), "alpha beta") << "file 2 found nothing: case now matters";
   EXPECT_EQ(results.row(1).term, "alpha");
   EXPECT_EQ(results.row(2).term, "beta");
+}
+
+// Searching inside is read afresh for every file too, and the hosts are told
+// before each file's search; when the run ends they search the top level again.
+TEST_F(SearchRunTest, SearchingInsideIsReadAfreshForEveryFile) {
+  addFiles(3);
+  for (auto& [path, deck] : hosts.script->decks) deck.slides[0].nested = {{1, "group 1", "hit inside"}};
+  window.text = "hit";
+  atYield = [&](int n) { window.inside = n == 2; };
+  click();
+  ASSERT_EQ(results.count(), 4);
+  EXPECT_EQ(results.rows[1].text, "hit 2");
+  EXPECT_EQ(results.rows[2].text, "hit inside");
+  EXPECT_EQ(results.rows[2].where, "group 1");
+  EXPECT_EQ(results.rows[3].text, "hit 3");
+  EXPECT_EQ(hosts.searchingInside, std::vector<bool>({false, true, false, false}));
 }
 
 TEST_F(SearchRunTest, MultipleTermsWithAnEmptyListGoesThroughEveryFile) {

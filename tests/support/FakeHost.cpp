@@ -66,6 +66,16 @@ std::optional<PresentationHost::FoundRange> FakeHost::find(int slide, int shape,
   return findInText(shapeAt(slide, shape).text, findWhat, matchCase, after);
 }
 
+std::vector<PresentationHost::InsideText> FakeHost::textsInside(int slide, int shape) {
+  step(QStringLiteral("textsInside"), QStringLiteral("%1,%2").arg(slide).arg(shape));
+  if (!m_deck || slide < 1 || slide > static_cast<int>(m_deck->slides.size()))
+    throw Failure(QStringLiteral("Slides (unknown member) : Integer out of range"));
+  std::vector<InsideText> out;
+  for (const NestedText& n : m_deck->slides[slide - 1].nested)
+    if (n.shape == shape) out.push_back({n.where, n.text});
+  return out;
+}
+
 void FakeHost::selectSlide(int n) {
   step(QStringLiteral("selectSlide"), QString::number(n));
   if (!m_deck || n < 1 || n > static_cast<int>(m_deck->slides.size()))

@@ -12,7 +12,8 @@
 // A scripted presentation host. Decks are served by path; any operation can be
 // made to fail by naming it in `failing` ("create", "attach", "name", "setVisible",
 // "open", "slideCount", "shapeCount", "hasTextFrame", "textRange", "find",
-// "selectSlide", "quit"). Every call is logged as "op" or "op:args".
+// "textsInside", "selectSlide", "quit"). Every call is logged as "op" or
+// "op:args". The texts inside shapes are the decks' nested texts.
 struct FakeHostScript {
   std::map<QString, Deck> decks;
   QSet<QString> failing;
@@ -35,6 +36,7 @@ class FakeHost : public PresentationHost {
   std::optional<QString> textRange(int slide, int shape) override;
   std::optional<FoundRange> find(int slide, int shape, const QString& findWhat, bool matchCase,
                                  int after) override;
+  std::vector<InsideText> textsInside(int slide, int shape) override;
   void selectSlide(int n) override;
   void quit() override;
 
@@ -50,6 +52,8 @@ class FakeHostFactory : public HostFactory {
   std::shared_ptr<FakeHostScript> script = std::make_shared<FakeHostScript>();
   std::unique_ptr<PresentationHost> create() override;
   std::unique_ptr<PresentationHost> attachRunning() override;
+  void setSearchingInside(bool inside) override { searchingInside.push_back(inside); }
+  std::vector<bool> searchingInside;  // what the factory was told, in order
 };
 
 // A deck built from shape texts: slides[i][j] is the text of shape j+1 on slide i+1.

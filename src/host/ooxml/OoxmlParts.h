@@ -14,4 +14,7 @@ class OoxmlParts {
   // The part that the first relationship of `source` of this type
   // ("slideLayout", "slideMaster", "theme") leads to; empty when none does.
   virtual std::string relatedPart(const std::string& source, std::string_view type) = 0;
+  // The part that the relationship of `source` with this id leads to; empty
+  // when none does (or it leads outside the package).
+  virtual std::string relationshipTarget(const std::string& source, std::string_view id) = 0;
 };

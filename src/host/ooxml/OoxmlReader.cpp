@@ -15,6 +15,9 @@
 
 #include "base/Failure.h"
 #include "host/PresentationReader.h"
+#include "host/ooxml/ChartReader.h"
+#include "host/ooxml/DiagramReader.h"
+#include "host/ooxml/DrawingText.h"
 #include "host/ooxml/OoxmlParts.h"
 #include "host/ooxml/OoxmlSlideLook.h"
 #include "host/ooxml/PlaceholderKind.h"
@@ -72,15 +75,6 @@ struct ReadShape {
   // shape number not yet set.
   std::vector<NestedText> nested;
 };
-
-std::optional<qint64> integerAttribute(const XmlScanner& xml, std::string_view name) {
-  const auto raw = xml.attribute(name);
-  if (!raw) return std::nullopt;
-  qint64 value = 0;
-  const auto [end, error] = std::from_chars(raw->data(), raw->data() + raw->size(), value);
-  if (error != std::errc() || end != raw->data() + raw->size()) return std::nullopt;
-  return value;
-}
 
 // Whether a part name has empty, "." or ".." segments to resolve.
 bool needsNormalising(std::string_view path) {
@@ -146,13 +140,13 @@ class PackageReader : public OoxmlParts {
   // OoxmlParts, for the slide look.
   QByteArray partBytes(const std::string& name) override { return part(name); }
   std::string relatedPart(const std::string& source, std::string_view type) override;
+  std::string relationshipTarget(const std::string& source, std::string_view id) override;
 
  private:
   // What each part of the reading takes: showing reads the shape trees as
   // deep reading does, with the boxes they inherit, and the notes.
   bool readsNested() const { return m_detail == ReadDetail::Deep || m_detail == ReadDetail::Display; }
   bool readsBoxes() const { return m_detail == ReadDetail::WithBoxes || m_detail == ReadDetail::Display; }
-  ReadDetail treeDetail() const { return m_detail == ReadDetail::Display ? ReadDetail::Deep : m_detail; }
 
   QByteArray part(const std::string& name);
   // The same into `bytes`, whose memory is used again when it is large enough.
@@ -165,14 +159,17 @@ class PackageReader : public OoxmlParts {
                          std::vector<ReadShape>& shapes);
   void readShapeTree(XmlScanner& xml, int depth, std::vector<ReadShape>& out);
   ReadShape readShape(XmlScanner& xml);
-  // Deep reading: the members of a group, the cells of a table (in a:graphic),
-  // the speaker notes of a slide.
+  // Deep reading: the members of a group, what a graphic frame's a:graphic
+  // holds (the cells of a table, the texts of a diagram or a chart), the
+  // speaker notes of a slide.
   void readGroupMember(XmlScanner& xml, int number, std::vector<NestedText>& out);
+  void readGraphic(XmlScanner& xml, std::vector<NestedText>& out);
   void readTable(XmlScanner& xml, std::vector<NestedText>& out);
+  void readDiagram(std::string_view dataRelationship, std::vector<NestedText>& out);
+  void readChart(std::string_view chartRelationship, std::vector<NestedText>& out);
+  // The part an internal relationship of the shape tree being read points to; null when none.
+  const std::string* treeTarget(std::string_view relationshipId);
   void readNotes(const std::string& slidePart, std::vector<NestedText>& out);
-  void readParagraph(XmlScanner& xml, int depth, std::string& text);
-  void readTextBody(XmlScanner& xml, std::string& text);
-  static void readAlternateContent(XmlScanner& xml, const std::function<void(int)>& readBranch);
   static std::optional<ShapeBox> readXfrm(XmlScanner& xml);
   const std::vector<ReadShape>& placeholdersOf(const std::string& sourcePart,
                                                std::string_view relationshipType, std::string* partName);
@@ -185,6 +182,10 @@ class PackageReader : public OoxmlParts {
   std::string m_text;      // shape text being collected, reused
   QByteArray m_treeBytes;  // the shape-tree part being read, reused
   QString m_nestedPlace;   // deep reading: the group member being read, empty on the slide itself
+  std::string m_treePart;  // the part whose shape tree is being read
+  // Deep reading: the texts of each diagram or chart read (by data or chart
+  // part), so that frames showing the same one read it once.
+  std::map<std::string, std::vector<QString>> m_graphicTexts;
 };
 
 QByteArray PackageReader::part(const std::string& name) {
@@ -233,6 +234,16 @@ std::optional<std::string> PackageReader::existingPart(const std::string& source
   return std::nullopt;
 }
 
+std::string PackageReader::relationshipTarget(const std::string& source, std::string_view id) {
+  try {
+    for (const Relationship& r : relationships(source))
+      if (r.id == id) return r.external ? std::string() : r.target;
+  } catch (const Failure&) {
+    // Damaged relationships lead nowhere.
+  }
+  return {};
+}
+
 std::string PackageReader::relatedPart(const std::string& source, std::string_view type) {
   try {
     for (const Relationship& r : relationships(source))
@@ -271,20 +282,6 @@ const std::vector<Relationship>& PackageReader::relationships(const std::string&
   return out;
 }
 
-void PackageReader::readAlternateContent(XmlScanner& xml, const std::function<void(int)>& readBranch) {
-  // The presentation application reads the first Choice; a Fallback only
-  // counts when there is no Choice before it.
-  const int depth = xml.depth();
-  bool chosen = false;
-  while (xml.nextChild(depth)) {
-    if (chosen || xml.ns() != Ns::MarkupCompatibility) continue;
-    if (xml.localName() == "Choice" || xml.localName() == "Fallback") {
-      chosen = true;
-      readBranch(xml.depth());
-    }
-  }
-}
-
 std::optional<ShapeBox> PackageReader::readXfrm(XmlScanner& xml) {
   const int depth = xml.depth();
   std::optional<qint64> x, y, cx, cy;
@@ -301,35 +298,7 @@ std::optional<ShapeBox> PackageReader::readXfrm(XmlScanner& xml) {
   return ShapeBox{*x, *y, *cx, *cy};
 }
 
-void PackageReader::readParagraph(XmlScanner& xml, int depth, std::string& text) {
-  while (xml.nextChild(depth)) {
-    if (xml.ns() == Ns::Drawing) {
-      const std::string_view local = xml.localName();
-      if (local == "r" || local == "fld") {
-        const int runDepth = xml.depth();
-        while (xml.nextChild(runDepth))
-          if (xml.is(Ns::Drawing, "t")) xml.readText(text);
-      } else if (local == "br") {
-        text += '\x0B';
-      }
-    } else if (xml.is(Ns::MarkupCompatibility, "AlternateContent")) {
-      readAlternateContent(xml, [&](int branchDepth) { readParagraph(xml, branchDepth, text); });
-    }
-  }
-}
-
-void PackageReader::readTextBody(XmlScanner& xml, std::string& text) {
-  const int depth = xml.depth();
-  bool first = true;
-  while (xml.nextChild(depth)) {
-    if (!xml.is(Ns::Drawing, "p")) continue;
-    if (!first) text += '\r';
-    first = false;
-    readParagraph(xml, xml.depth(), text);
-  }
-}
-
-// The same for the element just started.
+// Whether the element just started is one of the shapes a shape tree holds.
 bool isShapeElement(const XmlScanner& xml) {
   return isShapeElement(xml.ns(), xml.localName());
 }
@@ -338,32 +307,93 @@ QString fromUtf8(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-void PackageReader::readTable(XmlScanner& xml, std::vector<NestedText>& out) {
-  // a:graphic / a:graphicData / a:tbl / a:tr / a:tc / a:txBody
+void PackageReader::readGraphic(XmlScanner& xml, std::vector<NestedText>& out) {
+  // a:graphic / a:graphicData / a:tbl, dgm:relIds or c:chart
   const int graphicDepth = xml.depth();
   while (xml.nextChild(graphicDepth)) {
     if (!xml.is(Ns::Drawing, "graphicData")) continue;
     const int dataDepth = xml.depth();
     while (xml.nextChild(dataDepth)) {
-      if (!xml.is(Ns::Drawing, "tbl")) continue;
-      const int tableDepth = xml.depth();
-      int row = 0;
-      while (xml.nextChild(tableDepth)) {
-        if (!xml.is(Ns::Drawing, "tr")) continue;
-        ++row;
-        const int rowDepth = xml.depth();
-        int column = 0;
-        while (xml.nextChild(rowDepth)) {
-          if (!xml.is(Ns::Drawing, "tc")) continue;
-          ++column;  // merged cells count too, so that numbers follow the grid
-          const int cellDepth = xml.depth();
-          std::string text;
-          while (xml.nextChild(cellDepth))
-            if (xml.is(Ns::Drawing, "txBody")) readTextBody(xml, text);
-          if (!text.empty()) out.push_back({0, tableCellPlace(m_nestedPlace, row, column), fromUtf8(text)});
-        }
-      }
+      if (xml.is(Ns::Drawing, "tbl"))
+        readTable(xml, out);
+      else if (xml.is(Ns::Diagram, "relIds"))
+        readDiagram(xml.attributeText("dm", Ns::Relationships).value_or(std::string()), out);
+      else if (xml.is(Ns::Chart, "chart"))
+        readChart(xml.attributeText("id", Ns::Relationships).value_or(std::string()), out);
     }
+  }
+}
+
+void PackageReader::readTable(XmlScanner& xml, std::vector<NestedText>& out) {
+  // a:tbl / a:tr / a:tc / a:txBody
+  const int tableDepth = xml.depth();
+  int row = 0;
+  while (xml.nextChild(tableDepth)) {
+    if (!xml.is(Ns::Drawing, "tr")) continue;
+    ++row;
+    const int rowDepth = xml.depth();
+    int column = 0;
+    while (xml.nextChild(rowDepth)) {
+      if (!xml.is(Ns::Drawing, "tc")) continue;
+      ++column;  // merged cells count too, so that numbers follow the grid
+      const int cellDepth = xml.depth();
+      std::string text;
+      while (xml.nextChild(cellDepth))
+        if (xml.is(Ns::Drawing, "txBody")) readTextBody(xml, text);
+      if (!text.empty()) out.push_back({0, tableCellPlace(m_nestedPlace, row, column), fromUtf8(text)});
+    }
+  }
+}
+
+const std::string* PackageReader::treeTarget(std::string_view relationshipId) {
+  if (relationshipId.empty()) return nullptr;
+  for (const Relationship& r : relationships(m_treePart))
+    if (r.id == relationshipId) return r.external || r.target.empty() ? nullptr : &r.target;
+  return nullptr;
+}
+
+void PackageReader::readDiagram(std::string_view dataRelationship, std::vector<NestedText>& out) {
+  // Diagrams are extra, as the notes are: one that cannot be read leaves its
+  // frame without texts.
+  try {
+    const std::string* dataPart = treeTarget(dataRelationship);
+    if (!dataPart) return;
+    auto cached = m_graphicTexts.find(*dataPart);
+    if (cached == m_graphicTexts.end()) {
+      const std::vector<DiagramText> texts = readDiagramTexts(
+          *dataPart,
+          [this](const std::string& id) {
+            const std::string* target = treeTarget(id);
+            return target ? *target : std::string();
+          },
+          [this](const std::string& name) { return part(name); });
+      std::vector<QString> converted;
+      converted.reserve(texts.size());
+      for (const DiagramText& t : texts) converted.push_back(fromUtf8(t.text));
+      cached = m_graphicTexts.emplace(*dataPart, std::move(converted)).first;
+    }
+    int number = 0;
+    for (const QString& text : cached->second)
+      out.push_back({0, diagramTextPlace(m_nestedPlace, ++number), text});
+  } catch (const Failure&) {
+  }
+}
+
+void PackageReader::readChart(std::string_view chartRelationship, std::vector<NestedText>& out) {
+  // Charts are extra, as diagrams are.
+  try {
+    const std::string* chartPart = treeTarget(chartRelationship);
+    if (!chartPart) return;
+    auto cached = m_graphicTexts.find(*chartPart);
+    if (cached == m_graphicTexts.end()) {
+      std::vector<QString> converted;
+      for (const std::string& t : readChartTexts(part(*chartPart), QString::fromStdString(*chartPart)))
+        converted.push_back(fromUtf8(t));
+      cached = m_graphicTexts.emplace(*chartPart, std::move(converted)).first;
+    }
+    const QString place = chartPlace(m_nestedPlace);
+    for (const QString& text : cached->second) out.push_back({0, place, text});
+  } catch (const Failure&) {
   }
 }
 
@@ -405,7 +435,7 @@ ReadShape PackageReader::readShape(XmlScanner& xml) {
       continue;
     }
     if (isFrame && xml.is(Ns::Drawing, "graphic")) {
-      readTable(xml, out.nested);
+      readGraphic(xml, out.nested);
       continue;
     }
     if (ns != Ns::Presentation && ns != Ns::PowerPoint2010) continue;
@@ -461,6 +491,7 @@ void PackageReader::readShapeTreePart(const std::string& name, std::string_view 
                                       std::vector<ReadShape>& shapes) {
   // A deck's shape trees are read one after another, into one buffer, so
   // that each part does not allocate its size again.
+  m_treePart = name;
   QByteArray& bytes = m_treeBytes;
   part(name, bytes);
   shapes.clear();

@@ -7,12 +7,15 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "base/Failure.h"
 #include "host/Deck.h"
 #include "host/GroupFrame.h"
+#include "host/ooxml/DiagramReader.h"
 #include "host/ooxml/OoxmlParts.h"
 #include "host/ooxml/PlaceholderKind.h"
 #include "host/ooxml/ShapeElements.h"
@@ -101,15 +104,6 @@ struct PlaceholderStyle {
   BodyStyle body;
   ListStyle list;
 };
-
-std::optional<qint64> integerAttribute(const XmlScanner& xml, std::string_view name) {
-  const auto raw = xml.attribute(name);
-  if (!raw) return std::nullopt;
-  qint64 value = 0;
-  const auto [end, error] = std::from_chars(raw->data(), raw->data() + raw->size(), value);
-  if (error != std::errc() || end != raw->data() + raw->size()) return std::nullopt;
-  return value;
-}
 
 std::optional<bool> booleanAttribute(const XmlScanner& xml, std::string_view name) {
   const auto raw = xml.attribute(name);
@@ -366,9 +360,17 @@ const PlaceholderStyle* masterPlaceholder(const Styles* master, const std::strin
 // Reads the shape tree of one slide into its look.
 class SlideTreeReader {
  public:
+  // The texts of the diagram whose data part a relationship id of the slide names.
+  using DiagramTexts = std::function<std::vector<DiagramText>(const std::string& dataRelationship)>;
+
   SlideTreeReader(XmlScanner& xml, const Styles* layout, const Styles* master, const Styles& presentation,
-                  SlideLook& out)
-      : m_xml(xml), m_layout(layout), m_master(master), m_presentation(presentation), m_out(out) {}
+                  SlideLook& out, DiagramTexts diagramTexts)
+      : m_xml(xml),
+        m_layout(layout),
+        m_master(master),
+        m_presentation(presentation),
+        m_out(out),
+        m_diagramTexts(std::move(diagramTexts)) {}
 
   // The top-level shapes of the tree open at `depth`, numbered on from m_topLevel.
   void readTree(int depth) {
@@ -441,11 +443,13 @@ class SlideTreeReader {
     Xfrm xfrm;
     std::optional<GroupFrame> group;  // a group's frame, made before its first member
     int members = 0;
+    std::string diagram;  // a diagram's data relationship
+    Placement onSlide;
     auto place = [&] {
       ShapeLook& look = m_out.shapes[at];
       if (!xfrm.box) return;
       const Placement own{*xfrm.box, xfrm.rotation, xfrm.flipH, xfrm.flipV};
-      const Placement onSlide = frame ? placeInGroup(own, *frame) : own;
+      onSlide = frame ? placeInGroup(own, *frame) : own;
       look.placed = true;
       look.box = onSlide.box;
       look.rotation = onSlide.rotation;
@@ -481,7 +485,7 @@ class SlideTreeReader {
         continue;
       }
       if (isFrame && m_xml.is(Ns::Drawing, "graphic")) {
-        readGraphic(at, where);
+        readGraphic(at, where, diagram);
         continue;
       }
       if (ns != Ns::Presentation && ns != Ns::PowerPoint2010) continue;
@@ -504,6 +508,38 @@ class SlideTreeReader {
     if (media) look.kind = ShapeLook::Kind::Media;
     // Text boxes and placeholders show only their text; drawn shapes their outline too.
     look.outlined = isSp && !textBox && !placeholder;
+    if (!diagram.empty() && xfrm.box) addDiagramTexts(shapeNumber, where, diagram, *xfrm.box, onSlide);
+  }
+
+  // The texts of a diagram after its frame, each where its shape is drawn
+  // (scaled as the frame is on the slide); texts the file keeps only as
+  // typed have no place.
+  void addDiagramTexts(int shapeNumber, const QString& where, const std::string& relationship,
+                       const ShapeBox& own, const Placement& onSlide) {
+    std::vector<DiagramText> texts;
+    try {
+      texts = m_diagramTexts(relationship);
+    } catch (const Failure&) {
+      return;  // shown as its frame alone, as it is searched without its texts
+    }
+    const double sx = own.cx > 0 ? double(onSlide.box.cx) / double(own.cx) : 1.0;
+    const double sy = own.cy > 0 ? double(onSlide.box.cy) / double(own.cy) : 1.0;
+    int number = 0;
+    for (const DiagramText& t : texts) {
+      ShapeLook look;
+      look.kind = ShapeLook::Kind::Text;
+      look.shape = shapeNumber;
+      look.where = diagramTextPlace(where, ++number);
+      look.text = plainTextLook(QString::fromStdString(t.text));
+      if (t.box) {
+        look.placed = true;
+        look.box = {onSlide.box.x + std::llround(double(t.box->x) * sx),
+                    onSlide.box.y + std::llround(double(t.box->y) * sy), std::llround(double(t.box->cx) * sx),
+                    std::llround(double(t.box->cy) * sy)};
+        look.rotation = onSlide.rotation;
+      }
+      m_out.shapes.push_back(std::move(look));
+    }
   }
 
   void readNonVisual(bool& placeholder, std::string& type, long& index, bool& textBox, bool& media) {
@@ -535,8 +571,9 @@ class SlideTreeReader {
     }
   }
 
-  // a:graphic of a graphic frame: a table, chart, diagram or object.
-  void readGraphic(size_t at, const QString& where) {
+  // a:graphic of a graphic frame: a table, chart, diagram (its data
+  // relationship to `diagram`) or object.
+  void readGraphic(size_t at, const QString& where, std::string& diagram) {
     const int graphicDepth = m_xml.depth();
     while (m_xml.nextChild(graphicDepth)) {
       if (!m_xml.is(Ns::Drawing, "graphicData")) continue;
@@ -548,6 +585,8 @@ class SlideTreeReader {
       m_out.shapes[at].kind = kind;
       const int dataDepth = m_xml.depth();
       while (m_xml.nextChild(dataDepth)) {
+        if (m_xml.is(Ns::Diagram, "relIds"))
+          diagram = m_xml.attributeText("dm", Ns::Relationships).value_or("");
         if (!m_xml.is(Ns::Drawing, "tbl")) continue;
         m_out.shapes[at].kind = ShapeLook::Kind::Table;
         m_out.shapes[at].table = readTable(where);
@@ -769,6 +808,7 @@ class SlideTreeReader {
   const Styles* m_master;
   const Styles& m_presentation;
   SlideLook& m_out;
+  DiagramTexts m_diagramTexts;
   int m_topLevel = 0;
 };
 
@@ -851,7 +891,13 @@ SlideLook OoxmlSlideLook::read(const std::string& slidePart) {
   const QByteArray bytes = m_parts.partBytes(slidePart);
   XmlScanner xml(bytes, QString::fromStdString(slidePart));
   if (xml.next() != XmlScanner::Token::Start) return look;
-  SlideTreeReader reader(xml, layout, master, *m_presentation, look);
+  auto related = [&](const std::string& id) { return m_parts.relationshipTarget(slidePart, id); };
+  SlideTreeReader reader(xml, layout, master, *m_presentation, look, [&](const std::string& relationship) {
+    const std::string dataPart = related(relationship);
+    if (dataPart.empty()) return std::vector<DiagramText>();
+    return readDiagramTexts(dataPart, related,
+                            [&](const std::string& part) { return m_parts.partBytes(part); });
+  });
   while (xml.nextChild(1)) {
     if (!xml.is(Ns::Presentation, "cSld")) continue;
     while (xml.nextChild(2))

@@ -1,6 +1,7 @@
 #include "host/ooxml/XmlScanner.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 #include "base/Failure.h"
@@ -80,10 +81,20 @@ XmlScanner::Ns XmlScanner::namespaceOfUri(std::string_view uri) {
       {"http://purl.oclc.org/ooxml/officeDocument/relationships", Ns::Relationships},
       {"http://schemas.openxmlformats.org/markup-compatibility/2006", Ns::MarkupCompatibility},
       {"http://schemas.microsoft.com/office/powerpoint/2010/main", Ns::PowerPoint2010},
+      {"http://schemas.openxmlformats.org/drawingml/2006/diagram", Ns::Diagram},
+      {"http://purl.oclc.org/ooxml/drawingml/diagram", Ns::Diagram},
+      {"http://schemas.microsoft.com/office/drawing/2008/diagram", Ns::DiagramDrawing},
+      {"http://schemas.openxmlformats.org/drawingml/2006/chart", Ns::Chart},
+      {"http://purl.oclc.org/ooxml/drawingml/chart", Ns::Chart},
   };
   for (const Known& k : known)
     if (k.uri == uri) return k.ns;
   return Ns::Other;
+}
+
+void XmlScanner::startRoot(Ns ns, std::string_view local, const QString& what) {
+  if (next() != Token::Start || !is(ns, local))
+    throw Failure(QStringLiteral("The file is damaged: %1 is not %2").arg(m_partName, what));
 }
 
 void XmlScanner::fail(const QString& what) const {
@@ -425,4 +436,13 @@ void XmlScanner::appendDecoded(std::string_view raw, std::string& out) const {
 
 bool XmlScanner::decode(std::string_view raw, std::string& out) {
   return decodeInto(raw, out, [](auto) { return false; });
+}
+
+std::optional<qint64> integerAttribute(const XmlScanner& xml, std::string_view name) {
+  const auto raw = xml.attribute(name);
+  if (!raw) return std::nullopt;
+  qint64 value = 0;
+  const auto [end, error] = std::from_chars(raw->data(), raw->data() + raw->size(), value);
+  if (error != std::errc() || end != raw->data() + raw->size()) return std::nullopt;
+  return value;
 }

@@ -29,6 +29,9 @@ class XmlScanner {
     Relationships,        // r: (relationship ids in attributes)
     MarkupCompatibility,  // mc:
     PowerPoint2010,       // p14:
+    Diagram,              // dgm: (SmartArt data)
+    DiagramDrawing,       // dsp: (SmartArt as drawn)
+    Chart,                // c:
   };
   enum class Token { Start, End, Text, Eof };
 
@@ -56,6 +59,10 @@ class XmlScanner {
   // Appends the decoded character data directly inside the current element
   // (after Start) to `out` as UTF-8, and moves past its end.
   void readText(std::string& out);
+
+  // Moves to the root element and checks that it is ns:local; throws Failure
+  // ("The file is damaged: <part> is not <what>") when it is not.
+  void startRoot(Ns ns, std::string_view local, const QString& what);
 
   // Throws Failure: the part is not well-formed at the current position.
   [[noreturn]] void fail(const QString& what) const;
@@ -107,3 +114,7 @@ class XmlScanner {
   mutable std::array<Resolved, 4> m_resolved{};
   mutable size_t m_nextResolved = 0;
 };
+
+// An attribute of the element just started as a whole number, read the same
+// in every locale; none when it is missing or not a number throughout.
+std::optional<qint64> integerAttribute(const XmlScanner& xml, std::string_view name);
