@@ -43,6 +43,9 @@ inline constexpr const char* Snapshot = "Snapshot";
 inline constexpr const char* Extension = "Extension";
 inline constexpr const char* LastFolder = "LastFolder";
 inline constexpr const char* ScrambleKey = "ScrambleKey";
+// The deck store: whether the window uses it, and its size bound in MB.
+inline constexpr const char* UseDeckStore = "UseDeckStore";
+inline constexpr const char* DeckStoreMaxMB = "DeckStoreMaxMB";
 
 struct Entry {
   const char* key;
@@ -50,8 +53,18 @@ struct Entry {
 };
 // One table of every key and its default.
 inline constexpr Entry table[] = {
-    {Text1, ""},    {FindSets, ""}, {Option1, "0"},     {Option2, "1"},   {Option3, "1"},
-    {Option4, "0"}, {Snapshot, ""}, {Extension, "ppt"}, {LastFolder, ""}, {ScrambleKey, "marigold"},
+    {Text1, ""},
+    {FindSets, ""},
+    {Option1, "0"},
+    {Option2, "1"},
+    {Option3, "1"},
+    {Option4, "0"},
+    {Snapshot, ""},
+    {Extension, "ppt"},
+    {LastFolder, ""},
+    {ScrambleKey, "marigold"},
+    {UseDeckStore, "True"},
+    {DeckStoreMaxMB, "1024"},
 };
 QString defaultOf(const QString& key);
 }  // namespace SettingsKey

@@ -1,12 +1,17 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <cstdio>
+#include <memory>
 
 #include "cli/FindOptions.h"
 #include "cli/OrderedWork.h"
+
+class DeckStore;
+class StoredDeckReader;
 
 // deckscour-find: reads each presentation with the built-in host's readers
 // and prints what the window would list, or every shape with --dump. Folders
@@ -24,13 +29,25 @@ class FindCommand {
   FindCommand(std::FILE* out, std::FILE* err) : m_out(out), m_err(err) {}
   int run(const QStringList& arguments);
 
+  // Where decks come from: the files, or with --store the deck store first.
+  // `candidates`: the kept decks the store's index picked for the terms (none:
+  // every deck may hold them).
+  struct DeckSource {
+    StoredDeckReader* stored = nullptr;
+    const QSet<qint64>* candidates = nullptr;
+  };
+
   // What one file gives: its lines for the output, or an error line. Safe
   // to call from several threads at once.
-  static OrderedWork::Result searchFile(const FindOptions& options, const QString& path);
-  static OrderedWork::Result dumpFile(const QString& path);
+  static OrderedWork::Result searchFile(const FindOptions& options, const DeckSource& source,
+                                        const QString& path);
+  static OrderedWork::Result dumpFile(const DeckSource& source, const QString& path);
 
  private:
   int process(const FindOptions& options);
+  int storeStatus();
+  int forget(const QStringList& paths);
+  std::unique_ptr<DeckStore> openStore();
   void deliver(OrderedWork::Result& result);
   void write(const QByteArray& bytes) {
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), m_out);

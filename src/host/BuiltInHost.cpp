@@ -2,7 +2,9 @@
 
 #include "base/Failure.h"
 #include "host/PresentationReader.h"
+#include "host/StoredDecks.h"
 #include "host/TextFind.h"
+#include "store/DeckStore.h"
 
 namespace {
 // The name the host answers with, as the running-host check expects it.
@@ -123,8 +125,15 @@ void BuiltInHost::quit() {
   m_shownDeck.reset();
 }
 
-BuiltInHostFactory::BuiltInHostFactory(SlideShower* shower)
-    : m_shower(shower), m_cache(std::make_shared<DeckCache>(&readSearchDeck)) {}
+BuiltInHostFactory::BuiltInHostFactory(SlideShower* shower, std::shared_ptr<DeckStore> store)
+    : m_shower(shower), m_store(std::move(store)) {
+  DeckCache::Reader reader = &readSearchDeck;
+  if (m_store)
+    reader = [stored = std::make_shared<StoredDeckReader>(*m_store), keep = m_store](const QString& path) {
+      return stored->read(path, ReadDetail::TextOnly);
+    };
+  m_cache = std::make_shared<DeckCache>(std::move(reader));
+}
 
 BuiltInHost::DeckSource BuiltInHostFactory::cacheSource() const {
   return [cache = m_cache](const QString& path) { return cache->open(path); };
@@ -140,6 +149,8 @@ void BuiltInHostFactory::expectFiles(const QStringList& paths) {
   } catch (const std::exception&) {
     // Reading ahead is only a head start: without it each file is read when opened.
   }
+  // The end of a run: what it read is written to the store now.
+  if (paths.isEmpty() && m_store) m_store->flush();
 }
 
 std::unique_ptr<PresentationHost> BuiltInHostFactory::attachRunning() {

@@ -9,6 +9,8 @@
 #include "host/PresentationHost.h"
 #include "host/SlideShower.h"
 
+class DeckStore;
+
 // The host that reads presentation files itself. Hosts of one factory share
 // its cache of parsed decks.
 class BuiltInHost : public PresentationHost {
@@ -49,7 +51,9 @@ class BuiltInHost : public PresentationHost {
 // files a search run is about to open ahead on worker threads.
 class BuiltInHostFactory : public HostFactory {
  public:
-  explicit BuiltInHostFactory(SlideShower* shower = nullptr);
+  // With a store, decks kept there are served from it and decks read are
+  // kept in it; the in-memory cache and its read-ahead stay in front.
+  explicit BuiltInHostFactory(SlideShower* shower = nullptr, std::shared_ptr<DeckStore> store = nullptr);
   void setShower(SlideShower* shower) { m_shower = shower; }
   std::unique_ptr<PresentationHost> create() override;
   std::unique_ptr<PresentationHost> attachRunning() override;
@@ -62,6 +66,7 @@ class BuiltInHostFactory : public HostFactory {
   BuiltInHost::DeckSource cacheSource() const;
 
   SlideShower* m_shower;
+  std::shared_ptr<DeckStore> m_store;
   std::shared_ptr<DeckCache> m_cache;
 };
 
