@@ -1,11 +1,12 @@
 # Installs the Debian packages the build and the tests need, when missing.
-# Sourced by scripts/run and scripts/test.
+# Sourced by scripts/run, scripts/test and scripts/package.
 deckscour_packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
   libzip-dev libdeflate-dev libpugixml-dev libsqlite3-dev libgsf-1-dev
   libgtest-dev libgmock-dev
   xvfb xauth
+  help2man file desktop-file-utils appstream
 )
 
 deckscour_install_deps() {

@@ -95,6 +95,9 @@ class Form1 : public QWidget {
   // manager's URI list); anything else is refused.
   bool ListView1_OLEDragOver(const QMimeData* data) const;
   void ListView1_OLEDragDrop(const QMimeData* data);
+  // What a drop of these paths adds (folders walked, anything else as given);
+  // the paths a desktop hands over on the command line come this way too.
+  void addDroppedPaths(const QStringList& paths);
 
   // ---- search run (Form1Search.cpp) ----
   void PushButton7_Click();

@@ -171,6 +171,10 @@ void Form1::ListView1_OLEDragDrop(const QMimeData* data) {
   if (!ListView1_OLEDragOver(data)) return;
   QStringList paths;
   for (const QUrl& url : data->urls()) paths << url.toLocalFile();
+  addDroppedPaths(paths);
+}
+
+void Form1::addDroppedPaths(const QStringList& paths) {
   listFillers().addDropped(paths);
 }
 

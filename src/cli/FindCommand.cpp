@@ -5,6 +5,7 @@
 #include <QThread>
 #include <algorithm>
 
+#include "base/CommandLineTexts.h"
 #include "base/Failure.h"
 #include "base/PathHelpers.h"
 #include "base/SettingsStore.h"
@@ -78,12 +79,15 @@ int FindCommand::run(const QStringList& arguments) {
   QString usageError;
   std::optional<FindOptions> options = parseFindOptions(arguments, usageError);
   if (!options) {
-    error(QStringLiteral("deckscour-find: ") + usageError);
-    error(findUsage().trimmed());
+    errorBytes(usageErrorText(QStringLiteral("deckscour-find"), usageError).toUtf8());
     return failed;
   }
   if (options->mode == FindOptions::Mode::Help) {
     write(findUsage().toUtf8());
+    return foundSomething;
+  }
+  if (options->mode == FindOptions::Mode::Version) {
+    write(versionText(QStringLiteral("deckscour-find")).toUtf8());
     return foundSomething;
   }
   if (!options->termsFile.isEmpty()) {

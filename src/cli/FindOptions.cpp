@@ -54,6 +54,9 @@ std::optional<FindOptions> parseFindOptions(const QStringList& arguments, QStrin
     } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
       options.mode = FindOptions::Mode::Help;
       return options;
+    } else if (a == QLatin1String("--version")) {
+      options.mode = FindOptions::Mode::Version;
+      return options;
     } else if (valueOption(arguments, i, QStringLiteral("--terms-file"), value, error)) {
       if (!error.isEmpty()) {
         error = QStringLiteral("--terms-file needs the path of a list of terms");
@@ -120,9 +123,10 @@ std::optional<FindOptions> parseFindOptions(const QStringList& arguments, QStrin
 QString findUsage() {
   return QStringLiteral(
       "Usage: deckscour-find [OPTION...] TERM PATH...\n"
-      "       deckscour-find [OPTION...] --terms-file LIST PATH...\n"
-      "       deckscour-find --dump [--jobs N] [--ext EXT] PATH...\n"
-      "       deckscour-find --store-status | --forget PATH...\n"
+      "  or:  deckscour-find [OPTION...] --terms-file LIST PATH...\n"
+      "  or:  deckscour-find --dump [--jobs N] [--ext EXT] PATH...\n"
+      "  or:  deckscour-find --store-status\n"
+      "  or:  deckscour-find --forget PATH...\n"
       "\n"
       "Searches the text of presentations (.pptx family, .ppt, .odp) as the Deckscour\n"
       "window does and prints one line per occurrence: file, TAB, slide number, TAB,\n"
@@ -135,6 +139,7 @@ QString findUsage() {
       "first, then each level of subfolders in turn, names in alphabetical order;\n"
       "names starting with '~' and hidden writable files are left out.\n"
       "\n"
+      "Options:\n"
       "  --match-case        letter case must match (otherwise it is ignored)\n"
       "  --terms-file LIST   search for every term of LIST, one per line (blank lines\n"
       "                      skipped), in list order\n"
@@ -164,10 +169,13 @@ QString findUsage() {
       "                      the deck store\n"
       "  --                  what follows is a term or a path, even when it starts with '-'\n"
       "  --help, -h          show this text\n"
+      "  --version           show the version\n"
       "\n"
       "A file that cannot be read, or a folder that cannot be walked, gets one line on\n"
       "the error output; the other files are still read.\n"
       "\n"
-      "Exit status: 0 when something was found (--dump: every file was read), 1 when\n"
-      "nothing was found, 2 when a file could not be read or the command line is wrong.\n");
+      "Exit status:\n"
+      "  0  something was found (--dump: every file was read)\n"
+      "  1  nothing was found\n"
+      "  2  a file could not be read, or the command line is wrong\n");
 }

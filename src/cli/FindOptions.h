@@ -6,7 +6,7 @@
 
 // What a deckscour-find command line asks for.
 struct FindOptions {
-  enum class Mode { Search, Dump, StoreStatus, Forget, Help };
+  enum class Mode { Search, Dump, StoreStatus, Forget, Help, Version };
   // Most reading threads --jobs accepts; more than this gains nothing on any
   // desktop and each costs a stack and an inflater.
   static constexpr int maxJobs = 256;
@@ -30,5 +30,5 @@ struct FindOptions {
 // nothing and sets `error` to a one-line description.
 std::optional<FindOptions> parseFindOptions(const QStringList& arguments, QString& error);
 
-// The usage text printed for --help and after a usage error.
+// The usage text printed for --help (and made into the manual page).
 QString findUsage();

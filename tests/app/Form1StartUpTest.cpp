@@ -49,7 +49,9 @@ TEST(Form1StartUp, FirstStartShowsTheDefaults) {
   EXPECT_TRUE(options.option3);
   EXPECT_FALSE(options.option4);
   EXPECT_EQ(h.window->windowTitle(), QStringLiteral("Deckscour"));
-  EXPECT_FALSE(h.window->windowIcon().isNull());
+  // The icon's pictures are built into the program, at the desktop's sizes.
+  for (int size : {16, 32, 48, 64, 128, 256})
+    EXPECT_EQ(h.window->windowIcon().pixmap(size).size(), QSize(size, size)) << size;
   EXPECT_EQ(h.window->appTitle(), QStringLiteral("Deckscour"));
 
   // Columns and widths (twips at 15 per pixel on a 96 dpi screen).

@@ -8,8 +8,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "BuildConfig.h"
 #include "files/FileTree.h"
 #include "support/CorpusDir.h"
 #include "writer/PresentationWriter.h"
@@ -128,14 +130,22 @@ TEST_F(FindCli, WrongCommandLinesExitWithTwo) {
         QStringList{QStringLiteral("--dump"), QStringLiteral("--count"), path("a.pptx")}}) {
     const Outcome r = runFind(args);
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_NE(r.err.find("Usage: deckscour-find"), std::string::npos);
+    // What is wrong, then where to read more; not the whole help.
+    EXPECT_TRUE(QString::fromStdString(r.err).contains(
+        QRegularExpression(QStringLiteral("^deckscour-find: [^\n]+\nTry 'deckscour-find --help'.\n$"))))
+        << r.err;
     EXPECT_EQ(r.out, "");
   }
+  EXPECT_EQ(runFind({QStringLiteral("--bogus"), QStringLiteral("alpha"), path("a.pptx")}).err,
+            "deckscour-find: unknown option --bogus\nTry 'deckscour-find --help'.\n");
   const Outcome help = runFind({QStringLiteral("--help")});
   EXPECT_EQ(help.exitCode, 0);
   for (const char* option :
-       {"--jobs", "--json", "--count", "--ext", "--match-case", "--terms-file", "--dump"})
+       {"--jobs", "--json", "--count", "--ext", "--match-case", "--terms-file", "--dump", "--version"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  const Outcome version = runFind({QStringLiteral("--version")});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, std::string("deckscour-find (Deckscour) ") + BuildConfig::version + "\n");
 }
 
 TEST_F(FindCli, DumpPrintsEveryTopLevelShapeAsJson) {

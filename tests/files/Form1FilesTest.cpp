@@ -252,6 +252,9 @@ TEST(Form1Files, DroppedFilesAndFoldersAreAddedInDropOrder) {
   EXPECT_EQ(w.list().texts(), once);
   EXPECT_TRUE(w.drop(*data));
   EXPECT_EQ(w.list().texts(), once + once);
+  // Paths from the command line are added exactly as a drop of them.
+  w.form->addDroppedPaths({t.path("A"), missing, t.path("B") + "/", t.path("Empty")});
+  EXPECT_EQ(w.list().texts(), once + once + once);
   EXPECT_TRUE(w.prompts.calls.empty());
 }
 
