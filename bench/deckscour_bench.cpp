@@ -22,6 +22,7 @@
 #include "BenchCorpus.h"
 #include "BenchProcess.h"
 #include "RawBaseline.h"
+#include "StoreBench.h"
 #include "WarmSearch.h"
 
 namespace {
@@ -43,8 +44,8 @@ BenchManifest corpusIn(const QString& dir, const BenchCorpusLayout& layout) {
   if (readBenchManifest(dir, m) && m.layout.decks == layout.decks && m.layout.slides == layout.slides &&
       m.layout.boxes == layout.boxes && m.layout.seed == layout.seed)
     return m;
-  std::printf("generating %d decks x %d slides x %d boxes in %s ...\n", layout.decks, layout.slides, layout.boxes,
-              qPrintable(dir));
+  std::printf("generating %d decks x %d slides x %d boxes in %s ...\n", layout.decks, layout.slides,
+              layout.boxes, qPrintable(dir));
   std::fflush(stdout);
   return writeBenchCorpus(layout, dir);
 }
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
   QString find = QCoreApplication::applicationDirPath() + QStringLiteral("/deckscour-find");
   QString windowBench = QCoreApplication::applicationDirPath() + QStringLiteral("/deckscour-window-bench");
   int windowDecks = 2000;
+  int storeDecks = 0;
   int runs = 3;
   const QStringList a = app.arguments();
   for (int i = 1; i + 1 < a.size(); i += 2) {
@@ -78,6 +80,8 @@ int main(int argc, char** argv) {
       find = a[i + 1];
     else if (a[i] == "--window-decks")
       windowDecks = a[i + 1].toInt();
+    else if (a[i] == "--store-decks")
+      storeDecks = a[i + 1].toInt();
     else if (a[i] == "--runs")
       runs = std::max(1, a[i + 1].toInt());
     else {
@@ -198,6 +202,15 @@ int main(int argc, char** argv) {
       std::printf("window benchmark: FAILED (exit status %d)\n", window.exitCode());
       allOk = false;
     }
+  }
+  if (storeDecks > 0) {
+    // The deck store on a corpus of its own size.
+    BenchCorpusLayout storeLayout = layout;
+    storeLayout.decks = storeDecks;
+    const QString storeDir = storeDecks == layout.decks ? dir : dir + QStringLiteral("-store");
+    std::printf("\n");
+    const BenchManifest sm = corpusIn(storeDir, storeLayout);
+    allOk = storeFigures(storeDir, storeDecks, sm, find, windowBench, runs) && allOk;
   }
   return allOk ? 0 : 1;
 }

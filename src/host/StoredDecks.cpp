@@ -1,6 +1,9 @@
 #include "host/StoredDecks.h"
 
+#include <sys/stat.h>
+
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <cstring>
 
@@ -138,11 +141,40 @@ QString StoredDecks::indexTextOf(const Deck& deck) {
   return foldedForFind(all);
 }
 
+bool StoredDeckReader::canonicalStamp(const QString& path, QString& canonical, FileStamp& stamp) {
+  struct stat st {};
+  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return false;
+  if (S_ISLNK(st.st_mode)) {
+    canonical = QFileInfo(path).canonicalFilePath();
+    return !canonical.isEmpty() && FileStamp::of(canonical, stamp);
+  }
+  stamp = FileStamp::from(st);
+  const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+  const QString folder = slash < 0    ? QStringLiteral(".")
+                         : slash == 0 ? QStringLiteral("/")
+                                      : path.left(slash);
+  QString canonicalFolder;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    canonicalFolder = m_canonicalFolders.value(folder);
+  }
+  if (canonicalFolder.isEmpty()) {
+    canonicalFolder = QFileInfo(folder).canonicalFilePath();
+    if (canonicalFolder.isEmpty()) return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_canonicalFolders.insert(folder, canonicalFolder);
+  }
+  canonical = canonicalFolder +
+              (canonicalFolder.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) +
+              path.mid(slash + 1);
+  return true;
+}
+
 Deck StoredDeckReader::read(const QString& path, ReadDetail detail, const QSet<qint64>* candidates) {
   const bool deep = detail == ReadDetail::Deep;
-  const QString canonical = QFileInfo(path).canonicalFilePath();
+  QString canonical;
   FileStamp before;
-  if (canonical.isEmpty() || !FileStamp::of(canonical, before)) return readPresentationFile(path, detail);
+  if (!canonicalStamp(path, canonical, before)) return readPresentationFile(path, detail);
   if (const qint64 id = m_store.idOf(canonical, before, presentationReaderVersion, deep)) {
     if (candidates && !candidates->contains(id)) return Deck{};
     const std::optional<QByteArray> body = m_store.bodyOf(id);

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QSet>
 #include <QString>
+#include <mutex>
 #include <optional>
 
 #include "host/Deck.h"
+#include "store/FileStamp.h"
 
 class DeckStore;
 
@@ -36,5 +39,11 @@ class StoredDeckReader {
   Deck read(const QString& path, ReadDetail detail, const QSet<qint64>* candidates = nullptr);
 
  private:
+  // The canonical path and stamp of a file with one look at it (its folder's
+  // canonical path is worked out once); false when it cannot be looked at.
+  bool canonicalStamp(const QString& path, QString& canonical, FileStamp& stamp);
+
   DeckStore& m_store;
+  std::mutex m_mutex;
+  QHash<QString, QString> m_canonicalFolders;
 };

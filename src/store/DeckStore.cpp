@@ -15,6 +15,7 @@
 
 #include "base/SettingsStore.h"
 #include "store/StoreSql.h"
+#include "store/TrigramTokenizer.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ CREATE TABLE IF NOT EXISTS decks(
   crc INTEGER NOT NULL,
   body BLOB NOT NULL);
 CREATE INDEX IF NOT EXISTS decks_by_use ON decks(used);
-CREATE VIRTUAL TABLE IF NOT EXISTS deck_text USING fts5(text, tokenize='trigram case_sensitive 1', detail=none);
+CREATE VIRTUAL TABLE IF NOT EXISTS deck_text USING fts5(text, tokenize='deckscour_trigram', detail=none);
 )sql";
 
 qint64 now() {
@@ -124,6 +125,7 @@ sqlite3* DeckStore::openDatabase(const QString& file, const Warn& warn) {
       return nullptr;
     }
     sqlite3_busy_timeout(db, busyTimeoutMs);
+    registerTrigramTokenizer(db);
     sqlite3_exec(db, "PRAGMA cell_size_check=ON", nullptr, nullptr, nullptr);
     // What the file is: ours of this version, empty, or anything else.
     const std::optional<qint64> id = Sql::integer(db, "PRAGMA application_id");
@@ -187,6 +189,7 @@ sqlite3* DeckStore::connect(const QString& file, bool readOnly) {
     return nullptr;
   }
   sqlite3_busy_timeout(db, busyTimeoutMs);
+  registerTrigramTokenizer(db);
   Sql::exec(db, "PRAGMA cell_size_check=ON");
   // NORMAL syncs at checkpoints only: the last writes can be lost on a power
   // cut, but the store is never left damaged, and it is only a cache.
@@ -218,6 +221,7 @@ DeckStore::~DeckStore() {
   m_queueChanged.notify_all();
   if (m_writer.joinable()) m_writer.join();
   std::lock_guard<std::mutex> lock(m_mutex);
+  if (!m_broken) endReadingLocked();
   sqlite3_close(m_db);
 }
 
@@ -292,8 +296,22 @@ qint64 DeckStore::idOf(const QString& path, const FileStamp& stamp, int readerVe
   return it->id;
 }
 
+void DeckStore::endReadingLocked() {
+  if (m_readingSince < 0) return;
+  sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+  m_readingSince = -1;
+}
+
 std::optional<QByteArray> DeckStore::bodyLocked(qint64 id) {
   if (m_broken) return std::nullopt;
+  // Reads share one read transaction (each on its own would lock and look at
+  // the log anew), begun again once the writer has committed, so that what
+  // it wrote can be read.
+  const int written = m_commits.load();
+  if (m_readingSince != written) {
+    endReadingLocked();
+    if (sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK) m_readingSince = written;
+  }
   Sql::Statement select(m_db, "SELECT body, crc FROM decks WHERE id=?");
   select.bind(1, id);
   const int rc = select.step();
@@ -342,8 +360,14 @@ void DeckStore::flush() {
     }
   }
   m_queueChanged.notify_all();
-  std::unique_lock<std::mutex> lock(m_queueMutex);
-  waitUntilWritten(lock);
+  {
+    std::unique_lock<std::mutex> lock(m_queueMutex);
+    waitUntilWritten(lock);
+  }
+  // Between searches no snapshot is held: it would keep the log from being
+  // folded back into the database.
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (!m_broken) endReadingLocked();
 }
 
 void DeckStore::writerLoop() {
@@ -457,6 +481,7 @@ bool DeckStore::writeBatch(sqlite3* db, const std::vector<Pending>& batch,
     if ((rc = use.step()) != SQLITE_DONE) return failed(rc);
   }
   if ((rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr)) != SQLITE_OK) return failed(rc);
+  ++m_commits;
   std::lock_guard<std::mutex> lock(m_mutex);
   if (m_indexLoaded) {
     for (const auto& [p, id] : written)

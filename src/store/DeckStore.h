@@ -125,6 +125,7 @@ class DeckStore {
   // The reading side: m_db, the index, under m_mutex.
   bool loadIndexLocked();
   std::optional<QByteArray> bodyLocked(qint64 id);
+  void endReadingLocked();
   // The writing side: batches written by the writer thread on a connection of its own.
   void writerLoop();
   bool writeBatch(sqlite3* db, const std::vector<Pending>& batch, const std::vector<QString>& touched);
@@ -144,7 +145,9 @@ class DeckStore {
   bool m_warned = false;
 
   mutable std::mutex m_mutex;
-  sqlite3* m_db;  // reads, status and forget
+  sqlite3* m_db;                  // reads, status and forget
+  std::atomic<int> m_commits{0};  // batches the writer has committed
+  int m_readingSince = -1;        // m_commits when the open read transaction began; -1: none
   bool m_indexLoaded = false;
   QHash<QString, Indexed> m_index;  // path -> entry, loaded once
   std::vector<QString> m_touched;   // paths of entries to mark as used now

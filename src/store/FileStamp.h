@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+struct stat;
+
 // What tells one version of a file from another without reading it: a deck
 // kept for a file is used only while all of these are as they were.
 struct FileStamp {
@@ -13,4 +15,6 @@ struct FileStamp {
 
   // The file's stamp now (links followed); false when it cannot be looked at.
   static bool of(const QString& path, FileStamp& stamp);
+  // The stamp a status gives.
+  static FileStamp from(const struct stat& st);
 };
