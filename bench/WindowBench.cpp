@@ -147,6 +147,8 @@ int main(int argc, char** argv) {
   const qint64 expected = m.rowsIgnoreCase;
   if (storeOnce) {
     // One search by a new window with the deck store: its seconds and rows.
+    QCoreApplication::setOrganizationName(QStringLiteral("Quillmark"));
+    QCoreApplication::setApplicationName(QStringLiteral("Deckscour"));
     auto store = DeckStore::open(DeckStore::defaultFile(), qint64(1024) << 20,
                                  [](const QString& w) { std::fprintf(stderr, "%s\n", qPrintable(w)); });
     Window w(files, m.needle, std::shared_ptr<DeckStore>(std::move(store)));
