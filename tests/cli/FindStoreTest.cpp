@@ -129,6 +129,19 @@ TEST_F(FindStore, AStoreKilledWhileFillingOrOverwrittenWithGarbageStillGivesEver
   expectEverySearchAsWithout();
 }
 
+TEST_F(FindStore, SeveralSearchesAtOnceShareTheStore) {
+  const QStringList arguments{QStringLiteral("--store"), QStringLiteral("alpha"), folder()};
+  std::vector<std::unique_ptr<QProcess>> running;
+  for (int i = 0; i < 3; ++i) running.emplace_back(start(arguments));
+  const QByteArray plain = run({QStringLiteral("alpha"), folder()}).out;
+  for (auto& process : running) {
+    ASSERT_TRUE(process->waitForFinished(120000));
+    EXPECT_EQ(process->readAllStandardOutput(), plain);
+    EXPECT_EQ(process->exitCode(), 0);
+  }
+  expectEverySearchAsWithout();
+}
+
 TEST_F(FindStore, ForgetDropsDecksFromTheStore) {
   run({QStringLiteral("--store"), QStringLiteral("alpha"), folder()});
   const Outcome forgot = run({QStringLiteral("--forget"), folder(QStringLiteral("deck000.pptx"))});
