@@ -30,6 +30,7 @@
 #include "base/SettingsStore.h"
 #include "host/BuiltInHost.h"
 #include "results/ResultsModel.h"
+#include "store/DeckStore.h"
 #include "ui_Form1.h"
 
 namespace {
@@ -83,7 +84,8 @@ struct Window {
   BuiltInHostFactory hosts;
   std::unique_ptr<Form1> form;
 
-  Window(const QStringList& files, const QString& term) {
+  Window(const QStringList& files, const QString& term, std::shared_ptr<DeckStore> store = nullptr)
+      : hosts(nullptr, systemFiles(), std::move(store)) {
     form = std::make_unique<Form1>(Form1Services{prompts, settings, hosts, programFolder.path(),
                                                  [] { return 1; }, [](const QUrl&) { return true; }});
     form->Form_Load();
@@ -117,7 +119,9 @@ int main(int argc, char** argv) {
   QString find = QCoreApplication::applicationDirPath() + QStringLiteral("/deckscour-find");
   int runs = 3;
   int manyRows = 100000;
-  const QStringList a = app.arguments();
+  bool storeOnce = false;
+  QStringList a = app.arguments();
+  if (a.removeAll(QStringLiteral("--store-once")) > 0) storeOnce = true;
   for (int i = 1; i + 1 < a.size(); i += 2) {
     if (a[i] == "--dir")
       dir = a[i + 1];
@@ -141,6 +145,17 @@ int main(int argc, char** argv) {
   for (const QFileInfo& fi : QDir(dir).entryInfoList({QStringLiteral("*.pptx")}, QDir::Files, QDir::Name))
     files << fi.absoluteFilePath();
   const qint64 expected = m.rowsIgnoreCase;
+  if (storeOnce) {
+    // One search by a new window with the deck store: its seconds and rows.
+    QCoreApplication::setOrganizationName(QStringLiteral("Quillmark"));
+    QCoreApplication::setApplicationName(QStringLiteral("Deckscour"));
+    auto store = DeckStore::open(DeckStore::defaultFile(), qint64(1024) << 20,
+                                 [](const QString& w) { std::fprintf(stderr, "%s\n", qPrintable(w)); });
+    Window w(files, m.needle, std::shared_ptr<DeckStore>(std::move(store)));
+    const double seconds = w.search();
+    std::printf("%.3f %d\n", seconds, w.rows());
+    return w.rows() == expected && w.saidDone() ? 0 : 1;
+  }
   bool allOk = true;
   auto check = [&](bool ok) {
     allOk = allOk && ok;

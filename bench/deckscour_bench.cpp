@@ -35,6 +35,7 @@
 #include "BenchProcess.h"
 #include "RawBaseline.h"
 #include "RealDecks.h"
+#include "StoreBench.h"
 #include "WarmSearch.h"
 
 namespace {
@@ -183,6 +184,7 @@ int main(int argc, char** argv) {
   int realFiles = 4000;
   QString realTerm = QStringLiteral("the");
   int windowDecks = 2000;
+  int storeDecks = 0;
   int runs = 3;
   const QStringList a = app.arguments();
   for (int i = 1; i + 1 < a.size(); i += 2) {
@@ -206,6 +208,8 @@ int main(int argc, char** argv) {
       realTerm = a[i + 1];
     else if (a[i] == "--window-decks")
       windowDecks = a[i + 1].toInt();
+    else if (a[i] == "--store-decks")
+      storeDecks = a[i + 1].toInt();
     else if (a[i] == "--runs")
       runs = std::max(1, a[i + 1].toInt());
     else {
@@ -357,6 +361,15 @@ int main(int argc, char** argv) {
       std::printf("window benchmark: FAILED (exit status %d)\n", window.exitCode());
       allOk = false;
     }
+  }
+  if (storeDecks > 0) {
+    // The deck store on a corpus of its own size.
+    BenchCorpusLayout storeLayout = layout;
+    storeLayout.decks = storeDecks;
+    const QString storeDir = storeDecks == layout.decks ? dir : dir + QStringLiteral("-store");
+    std::printf("\n");
+    const BenchManifest sm = corpusIn(storeDir, storeLayout);
+    allOk = storeFigures(storeDir, storeDecks, sm, find, windowBench, runs) && allOk;
   }
   return allOk ? 0 : 1;
 }

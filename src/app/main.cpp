@@ -17,6 +17,7 @@
 #include "base/SettingsStore.h"
 #include "base/Yield.h"
 #include "host/BuiltInHost.h"
+#include "store/DeckStore.h"
 
 namespace {
 const QString programName = QStringLiteral("deckscour");
@@ -59,7 +60,18 @@ int main(int argc, char** argv) {
 
   QtPrompts prompts;
   SettingsStore settings;
-  BuiltInHostFactory hosts;
+  // Decks read are kept in the deck store, so that the next start searches
+  // them without reading them again; trouble with the store is only noted.
+  bool useStore = true;  // also when the setting is no Boolean
+  try {
+    useStore = SettingsStore::toBool(settings.read(QLatin1String(SettingsKey::UseDeckStore)));
+  } catch (const std::exception&) {
+  }
+  std::shared_ptr<DeckStore> store;
+  if (useStore)
+    store = DeckStore::open(DeckStore::defaultFile(), DeckStore::maxBytesSetting(settings),
+                            [](const QString& text) { qWarning("%s", qUtf8Printable(text)); });
+  BuiltInHostFactory hosts(nullptr, systemFiles(), store);
   Form1Services services{prompts,
                          settings,
                          hosts,

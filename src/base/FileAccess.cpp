@@ -11,8 +11,6 @@
 #include <cstring>
 #include <utility>
 
-namespace {
-
 FileStamp stampOf(const struct stat& st) {
   FileStamp s;
   s.size = st.st_size;
@@ -22,6 +20,8 @@ FileStamp stampOf(const struct stat& st) {
   s.device = static_cast<qint64>(st.st_dev);
   return s;
 }
+
+namespace {
 
 Failure systemFailure() {
   return Failure(QString::fromLocal8Bit(std::strerror(errno)));

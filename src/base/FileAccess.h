@@ -7,6 +7,8 @@
 
 #include "base/Failure.h"
 
+struct stat;
+
 // What identifies one version of a file: another program that writes,
 // truncates or replaces it changes at least one of these.
 struct FileStamp {
@@ -21,6 +23,8 @@ struct FileStamp {
 // The stamp of the regular file at a path; none for anything else, or when
 // it cannot be looked at.
 std::optional<FileStamp> regularFileStamp(const QString& path);
+// The stamp a file's status gives.
+FileStamp stampOf(const struct stat& st);
 
 // One file opened for reading, read at the positions asked for, so that
 // nothing of it is mapped into memory (a mapped file that another program

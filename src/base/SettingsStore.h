@@ -45,6 +45,9 @@ inline constexpr const char* LastFolder = "LastFolder";
 inline constexpr const char* ScrambleKey = "ScrambleKey";
 // Whether searches also look inside groups, tables, diagrams, charts and the notes.
 inline constexpr const char* SearchInside = "SearchInside";
+// The deck store: whether the window uses it, and its size bound in MB.
+inline constexpr const char* UseDeckStore = "UseDeckStore";
+inline constexpr const char* DeckStoreMaxMB = "DeckStoreMaxMB";
 
 struct Entry {
   const char* key;
@@ -63,6 +66,8 @@ inline constexpr Entry table[] = {
     {LastFolder, ""},
     {ScrambleKey, "marigold"},
     {SearchInside, "False"},
+    {UseDeckStore, "True"},
+    {DeckStoreMaxMB, "1024"},
 };
 QString defaultOf(const QString& key);
 }  // namespace SettingsKey

@@ -1,25 +1,32 @@
 #include "cli/FindCommand.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QThread>
 #include <algorithm>
 
 #include "base/CommandLineTexts.h"
 #include "base/Failure.h"
 #include "base/PathHelpers.h"
+#include "base/SettingsStore.h"
 #include "cli/FindInputs.h"
 #include "cli/FindOutput.h"
 #include "host/BuiltInHost.h"
 #include "host/PresentationReader.h"
+#include "host/StoredDecks.h"
+#include "host/TextFind.h"
 #include "search/OccurrenceSink.h"
 #include "search/PowerPoint1.h"
+#include "store/DeckStore.h"
 
 namespace {
 
 // The deck of one input, or an error line in `result`.
-std::optional<Deck> readDeck(FileAccess& files, const QString& path, OrderedWork::Result& result,
-                             ReadDetail detail = ReadDetail::TextOnly) {
+std::optional<Deck> readDeck(FileAccess& files, const FindCommand::DeckSource& source, const QString& path,
+                             OrderedWork::Result& result, ReadDetail detail = ReadDetail::TextOnly) {
   QString description;
   try {
+    if (source.stored) return source.stored->read(path, detail, source.candidates);
     return readPresentationFile(path, detail, files);
   } catch (const std::exception& e) {
     description = describeFailure(e);
@@ -91,16 +98,19 @@ int FindCommand::run(const QStringList& arguments) {
       return failed;
     }
   }
+  if (options->mode == FindOptions::Mode::StoreStatus) return storeStatus();
+  if (options->mode == FindOptions::Mode::Forget) return forget(options->inputs);
   if (options->jobs == 0) options->jobs = std::clamp(QThread::idealThreadCount(), 1, FindOptions::maxJobs);
   const int status = process(*options);
   std::fflush(m_out);
   return status;
 }
 
-OrderedWork::Result FindCommand::searchFile(const FindOptions& options, const QString& path) const {
+OrderedWork::Result FindCommand::searchFile(const FindOptions& options, const DeckSource& source,
+                                            const QString& path) const {
   OrderedWork::Result result;
   std::optional<Deck> deck =
-      readDeck(m_files, path, result, options.deep ? ReadDetail::Deep : ReadDetail::TextOnly);
+      readDeck(m_files, source, path, result, options.deep ? ReadDetail::Deep : ReadDetail::TextOnly);
   if (!deck) return result;
   // The deck is walked as the window walks a presentation, through a host
   // that has it open already.
@@ -118,10 +128,10 @@ OrderedWork::Result FindCommand::searchFile(const FindOptions& options, const QS
   return result;
 }
 
-OrderedWork::Result FindCommand::dumpFile(const QString& path, bool deep) const {
+OrderedWork::Result FindCommand::dumpFile(const DeckSource& source, const QString& path, bool deep) const {
   OrderedWork::Result result;
   const std::optional<Deck> deck =
-      readDeck(m_files, path, result, deep ? ReadDetail::Deep : ReadDetail::TextOnly);
+      readDeck(m_files, source, path, result, deep ? ReadDetail::Deep : ReadDetail::TextOnly);
   if (!deck) return result;
   for (size_t i = 0; i < deck->slides.size(); ++i) {
     const int slide = static_cast<int>(i) + 1;
@@ -149,11 +159,60 @@ void FindCommand::deliver(OrderedWork::Result& result) {
   m_anyFailed = m_anyFailed || result.failed;
 }
 
+std::unique_ptr<DeckStore> FindCommand::openStore() {
+  SettingsStore settings;
+  return DeckStore::open(
+      DeckStore::defaultFile(), DeckStore::maxBytesSetting(settings),
+      [this](const QString& text) { error(QStringLiteral("deckscour-find: warning: ") + text); });
+}
+
+int FindCommand::storeStatus() {
+  const std::unique_ptr<DeckStore> store = openStore();
+  if (!store) return failed;
+  const DeckStore::Status s = store->status();
+  write(QStringLiteral("store: %1\ndecks: %2\nbytes: %3\ntext bytes: %4\n")
+            .arg(s.file)
+            .arg(s.decks)
+            .arg(s.bytes)
+            .arg(s.textBytes)
+            .toUtf8());
+  return foundSomething;
+}
+
+int FindCommand::forget(const QStringList& paths) {
+  const std::unique_ptr<DeckStore> store = openStore();
+  if (!store) return failed;
+  QStringList kept;
+  for (const QString& path : paths) {
+    // As the store names them; a file gone since is named by its absolute path.
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    kept << (canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical);
+  }
+  const int dropped = store->forget(kept);
+  if (!store->writing()) return failed;
+  write(QStringLiteral("%1 decks forgotten\n").arg(dropped).toUtf8());
+  return foundSomething;
+}
+
 int FindCommand::process(const FindOptions& options) {
   const bool dump = options.mode == FindOptions::Mode::Dump;
+  std::unique_ptr<DeckStore> store = options.store ? openStore() : nullptr;
+  std::unique_ptr<StoredDeckReader> stored =
+      store ? std::make_unique<StoredDeckReader>(*store, m_files) : nullptr;
+  // The index is asked once for the whole run which kept decks may hold the terms.
+  std::optional<QSet<qint64>> candidates;
+  if (store && !dump) {
+    QStringList folded;
+    for (const QString& term : options.terms) folded << foldedForFind(term);
+    candidates = store->candidates(folded);
+  }
+  const DeckSource source{stored.get(), candidates ? &*candidates : nullptr};
   OrderedWork work(
       options.jobs,
-      [&](const QString& path) { return dump ? dumpFile(path, options.deep) : searchFile(options, path); },
+      [&](const QString& path) {
+        return dump ? dumpFile(source, path, options.deep) : searchFile(options, source, path);
+      },
       [this](OrderedWork::Result& result) { deliver(result); });
   const FindInputs inputs(options.extensions);
   for (const QString& input : options.inputs) {

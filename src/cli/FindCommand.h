@@ -1,13 +1,18 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <cstdio>
+#include <memory>
 
 #include "base/FileAccess.h"
 #include "cli/FindOptions.h"
 #include "cli/OrderedWork.h"
+
+class DeckStore;
+class StoredDeckReader;
 
 // deckscour-find: reads each presentation with the built-in host's readers
 // and prints what the window would list, or every shape with --dump. Folders
@@ -27,14 +32,26 @@ class FindCommand {
       : m_out(out), m_err(err), m_files(files) {}
   int run(const QStringList& arguments);
 
+  // Where decks come from: the files, or with --store the deck store first.
+  // `candidates`: the kept decks the store's index picked for the terms (none:
+  // every deck may hold them).
+  struct DeckSource {
+    StoredDeckReader* stored = nullptr;
+    const QSet<qint64>* candidates = nullptr;
+  };
+
   // What one file gives: its lines for the output, or an error line. Safe
   // to call from several threads at once.
-  OrderedWork::Result searchFile(const FindOptions& options, const QString& path) const;
+  OrderedWork::Result searchFile(const FindOptions& options, const DeckSource& source,
+                                 const QString& path) const;
   // With `deep`, also the texts inside each shape and the notes.
-  OrderedWork::Result dumpFile(const QString& path, bool deep = false) const;
+  OrderedWork::Result dumpFile(const DeckSource& source, const QString& path, bool deep = false) const;
 
  private:
   int process(const FindOptions& options);
+  int storeStatus();
+  int forget(const QStringList& paths);
+  std::unique_ptr<DeckStore> openStore();
   void deliver(OrderedWork::Result& result);
   void write(const QByteArray& bytes) {
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), m_out);

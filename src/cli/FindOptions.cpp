@@ -45,6 +45,12 @@ std::optional<FindOptions> parseFindOptions(const QStringList& arguments, QStrin
       options.count = true;
     } else if (a == QLatin1String("--deep")) {
       options.deep = true;
+    } else if (a == QLatin1String("--store")) {
+      options.store = true;
+    } else if (a == QLatin1String("--store-status")) {
+      options.mode = FindOptions::Mode::StoreStatus;
+    } else if (a == QLatin1String("--forget")) {
+      options.mode = FindOptions::Mode::Forget;
     } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
       options.mode = FindOptions::Mode::Help;
       return options;
@@ -79,6 +85,21 @@ std::optional<FindOptions> parseFindOptions(const QStringList& arguments, QStrin
     }
   }
 
+  if (options.mode == FindOptions::Mode::StoreStatus) {
+    if (!positional.isEmpty()) {
+      error = QStringLiteral("--store-status takes no terms or paths");
+      return std::nullopt;
+    }
+    return options;
+  }
+  if (options.mode == FindOptions::Mode::Forget) {
+    if (positional.isEmpty()) {
+      error = QStringLiteral("--forget needs the paths of the decks (or folders) to drop from the store");
+      return std::nullopt;
+    }
+    options.inputs = positional;
+    return options;
+  }
   if (options.mode == FindOptions::Mode::Dump) {
     if (termsFileGiven || options.matchCase || options.json || options.count) {
       error = QStringLiteral("--dump takes no terms, --match-case, --json or --count");
@@ -104,6 +125,8 @@ QString findUsage() {
       "Usage: deckscour-find [OPTION...] TERM PATH...\n"
       "  or:  deckscour-find [OPTION...] --terms-file LIST PATH...\n"
       "  or:  deckscour-find --dump [--deep] [--jobs N] [--ext EXT] PATH...\n"
+      "  or:  deckscour-find --store-status\n"
+      "  or:  deckscour-find --forget PATH...\n"
       "\n"
       "Searches the text of presentations (.pptx family, .ppt, .odp) as the Deckscour\n"
       "window does and prints one line per occurrence: file, TAB, slide number, TAB,\n"
@@ -142,6 +165,12 @@ QString findUsage() {
       "                      per line; with --deep each shape's inner texts follow it,\n"
       "                      and the notes end the slide, as {\"file\",\"slide\",\"shape\",\n"
       "                      \"text\",\"where\"}\n"
+      "  --store             use the deck store the window uses: a file kept there as it\n"
+      "                      is on disk is not read again, and files read are kept there;\n"
+      "                      the output is the same as without it\n"
+      "  --store-status      print where the deck store is, how many decks and bytes it holds\n"
+      "  --forget PATH...    drop these files, and every file below these folders, from\n"
+      "                      the deck store\n"
       "  --                  what follows is a term or a path, even when it starts with '-'\n"
       "  --help, -h          show this text\n"
       "  --version           show the version\n"

@@ -6,7 +6,7 @@
 
 // What a deckscour-find command line asks for.
 struct FindOptions {
-  enum class Mode { Search, Dump, Help, Version };
+  enum class Mode { Search, Dump, StoreStatus, Forget, Help, Version };
   // Most reading threads --jobs accepts; more than this gains nothing on any
   // desktop and each costs a stack and an inflater.
   static constexpr int maxJobs = 256;
@@ -18,11 +18,12 @@ struct FindOptions {
   bool json = false;   // one JSON object per occurrence
   bool count = false;  // one line per file with its number of occurrences
   bool deep = false;   // also search groups, tables and speaker notes
+  bool store = false;  // use and fill the deck store
   int jobs = 0;        // reading threads; 0: one per processor
   // Extensions of the files taken from folders, as typed after "*." (so
   // "*" is every file); empty: every presentation type.
   QStringList extensions;
-  QStringList inputs;  // presentation files and folders, in the order given
+  QStringList inputs;  // presentation files and folders, in the order given (--forget: paths to drop)
 };
 
 // Parses the arguments (without the program name). On a usage error returns

@@ -12,6 +12,9 @@ int main(int argc, char** argv) {
   // explicitly (same zone) lets it check once.
   if (!qEnvironmentVariableIsSet("TZ")) qputenv("TZ", ":/etc/localtime");
   QCoreApplication app(argc, argv);
+  // The window's names: the same settings and the same deck store.
+  QCoreApplication::setOrganizationName(QStringLiteral("Quillmark"));
+  QCoreApplication::setApplicationName(QStringLiteral("Deckscour"));
   // No window to keep responsive while folders are walked.
   setYieldHandler([] {});
   FindCommand command(stdout, stderr);

@@ -2,7 +2,9 @@
 
 #include "base/Failure.h"
 #include "host/PresentationReader.h"
+#include "host/StoredDecks.h"
 #include "host/TextFind.h"
+#include "store/DeckStore.h"
 
 namespace {
 // The name the host answers with, as the running-host check expects it.
@@ -124,11 +126,19 @@ void BuiltInHost::quit() {
   m_shownDeck.reset();
 }
 
-BuiltInHostFactory::BuiltInHostFactory(SlideShower* shower, FileAccess& files)
-    : m_shower(shower),
-      m_files(files),
-      m_cache(std::make_shared<DeckCache>(
-          [&files](const QString& path, bool inside) { return readSearchDeck(path, files, inside); })) {}
+BuiltInHostFactory::BuiltInHostFactory(SlideShower* shower, FileAccess& files,
+                                       std::shared_ptr<DeckStore> store)
+    : m_shower(shower), m_files(files), m_store(std::move(store)) {
+  DeckCache::Reader reader = [&files](const QString& path, bool inside) {
+    return readSearchDeck(path, files, inside);
+  };
+  if (m_store)
+    reader = [stored = std::make_shared<StoredDeckReader>(*m_store, files), keep = m_store](
+                 const QString& path, bool inside) {
+      return stored->read(path, inside ? ReadDetail::Deep : ReadDetail::TextOnly);
+    };
+  m_cache = std::make_shared<DeckCache>(std::move(reader));
+}
 
 BuiltInHost::DeckSource BuiltInHostFactory::cacheSource() const {
   return [cache = m_cache, inside = m_inside](const QString& path) { return cache->open(path, inside); };
@@ -144,6 +154,8 @@ void BuiltInHostFactory::expectFiles(const QStringList& paths) {
   } catch (const std::exception&) {
     // Reading ahead is only a head start: without it each file is read when opened.
   }
+  // The end of a run: what it read is written to the store now.
+  if (paths.isEmpty() && m_store) m_store->flush();
 }
 
 std::unique_ptr<PresentationHost> BuiltInHostFactory::attachRunning() {

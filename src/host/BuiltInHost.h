@@ -10,6 +10,8 @@
 #include "host/PresentationHost.h"
 #include "host/SlideShower.h"
 
+class DeckStore;
+
 // The host that reads presentation files itself. Hosts of one factory share
 // its cache of parsed decks.
 class BuiltInHost : public PresentationHost {
@@ -53,8 +55,12 @@ class BuiltInHost : public PresentationHost {
 // files a search run is about to open ahead on worker threads.
 class BuiltInHostFactory : public HostFactory {
  public:
-  // `files` reads the files (the system's unless a test passes its own), and must outlive the factory.
-  explicit BuiltInHostFactory(SlideShower* shower = nullptr, FileAccess& files = systemFiles());
+  // `files` reads the files (the system's unless a test passes its own), and
+  // must outlive the factory. With a store, decks kept there are served from
+  // it and decks read are kept in it; the in-memory cache and its read-ahead
+  // stay in front.
+  explicit BuiltInHostFactory(SlideShower* shower = nullptr, FileAccess& files = systemFiles(),
+                              std::shared_ptr<DeckStore> store = nullptr);
   void setShower(SlideShower* shower) { m_shower = shower; }
   std::unique_ptr<PresentationHost> create() override;
   std::unique_ptr<PresentationHost> attachRunning() override;
@@ -69,6 +75,7 @@ class BuiltInHostFactory : public HostFactory {
 
   SlideShower* m_shower;
   FileAccess& m_files;
+  std::shared_ptr<DeckStore> m_store;
   std::shared_ptr<DeckCache> m_cache;
   bool m_inside = false;  // hosts made now read the texts inside shapes too
 };

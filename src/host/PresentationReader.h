@@ -14,6 +14,11 @@
 // command line's system time fell by a third; below it, the calls cost more.
 inline constexpr qint64 readWholeUpTo = qint64(256) << 10;
 
+// The version of what the readers report for a file. Kept decks (the deck
+// store) read by another version are read again: bump it whenever a reader
+// reports any file's shapes or texts otherwise than before.
+inline constexpr int presentationReaderVersion = 1;
+
 // Reads a presentation file of any supported kind, recognised by its content
 // (not its extension). Throws Failure with a plain description when the file
 // cannot be read: missing, not a presentation, password-protected, corrupt,

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <mutex>
+#include <optional>
+
+#include "base/FileAccess.h"
+#include "host/Deck.h"
+
+class DeckStore;
+
+// Decks as the deck store keeps them: what a search needs of a deck (its
+// slides' top-level shapes with their text-frame flags and texts, and the
+// texts inside shapes and the notes when read so deep), not where shapes sit:
+// showing a slide reads the file again.
+namespace StoredDecks {
+QByteArray bodyOf(const Deck& deck);
+// The deck a body holds (boxes not read); none when it is not such a body.
+std::optional<Deck> deckOf(const QByteArray& body);
+// Every text of the deck, folded as the search folds it, for the text index.
+QString indexTextOf(const Deck& deck);
+}  // namespace StoredDecks
+
+// Reads decks for searching through the store: a file whose canonical path
+// and stamp are kept, read by this reader version, is served from the store;
+// any other is read and then kept (unless it changed while it was read, or
+// so recently that its time stamp may not show its next change). Safe to call
+// from several threads.
+class StoredDeckReader {
+ public:
+  // `files` reads the files (and must outlive the reader).
+  StoredDeckReader(DeckStore& store, FileAccess& files) : m_store(store), m_files(files) {}
+  // detail: TextOnly or Deep. Throws what reading the file throws. With
+  // `candidates` (the kept decks the store's index picked for the terms of a
+  // search), a kept deck not among them holds none of those terms: it is
+  // given as a deck without slides, without being loaded.
+  Deck read(const QString& path, ReadDetail detail, const QSet<qint64>* candidates = nullptr);
+
+ private:
+  // The canonical path and stamp of a file with one look at it (its folder's
+  // canonical path is worked out once); false when it cannot be looked at.
+  bool canonicalStamp(const QString& path, QString& canonical, FileStamp& stamp);
+
+  DeckStore& m_store;
+  FileAccess& m_files;
+  std::mutex m_mutex;
+  QHash<QString, QString> m_canonicalFolders;
+};

@@ -1,0 +1,106 @@
+#include "store/TrigramTokenizer.h"
+
+#include <sqlite3.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// The trigrams of one document already handed to the index, as keys of their
+// three code points; open addressing, cleared for each document.
+class SeenTrigrams {
+ public:
+  void reset(std::size_t expected) {
+    std::size_t capacity = 64;
+    while (capacity < expected * 2) capacity *= 2;
+    m_slots.assign(capacity, 0);
+  }
+  // True the first time a key is seen.
+  bool insert(std::uint64_t key) {
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 20) & mask;;
+         i = (i + 1) & mask) {
+      if (m_slots[i] == key) return false;
+      if (m_slots[i] == 0) {
+        m_slots[i] = key;
+        return true;
+      }
+    }
+  }
+
+ private:
+  std::vector<std::uint64_t> m_slots;
+};
+
+// One code point of UTF-8 at `p` (before `end`): its value and the byte after
+// it. Bytes that are no UTF-8 count as code points of their own.
+const char* nextCodePoint(const char* p, const char* end, std::uint32_t& cp) {
+  const auto b = static_cast<unsigned char>(*p);
+  int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+  if (extra < 0 || end - p <= extra) {
+    cp = 0x110000 + b;  // outside Unicode: never equal to a real code point
+    return p + 1;
+  }
+  cp = extra == 0 ? b : b & (0x3F >> extra);
+  for (int i = 1; i <= extra; ++i) {
+    const auto c = static_cast<unsigned char>(p[i]);
+    if ((c & 0xC0) != 0x80) {
+      cp = 0x110000 + b;
+      return p + 1;
+    }
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  return p + 1 + extra;
+}
+
+int createTokenizer(void*, const char**, int, Fts5Tokenizer** out) {
+  *out = reinterpret_cast<Fts5Tokenizer*>(new SeenTrigrams);
+  return SQLITE_OK;
+}
+
+void deleteTokenizer(Fts5Tokenizer* tokenizer) {
+  delete reinterpret_cast<SeenTrigrams*>(tokenizer);
+}
+
+int tokenize(Fts5Tokenizer* tokenizer, void* context, int flags, const char* text, int length,
+             int (*token)(void*, int, const char*, int, int, int)) {
+  auto& seen = *reinterpret_cast<SeenTrigrams*>(tokenizer);
+  const bool document = (flags & FTS5_TOKENIZE_DOCUMENT) != 0;
+  if (document) seen.reset(static_cast<std::size_t>(length));
+  const char* const end = text + length;
+  const char* start[3] = {text, text, text};  // of the last three code points
+  std::uint32_t cp[3] = {0, 0, 0};
+  int count = 0;
+  for (const char* p = text; p < end;) {
+    start[0] = start[1];
+    start[1] = start[2];
+    start[2] = p;
+    cp[0] = cp[1];
+    cp[1] = cp[2];
+    p = nextCodePoint(p, end, cp[2]);
+    if (++count < 3) continue;
+    const std::uint64_t key =
+        (std::uint64_t(1) << 63) | (std::uint64_t(cp[0]) << 42) | (std::uint64_t(cp[1]) << 21) | cp[2];
+    if (document && !seen.insert(key)) continue;
+    const int from = static_cast<int>(start[0] - text), to = static_cast<int>(p - text);
+    const int rc = token(context, 0, start[0], to - from, from, to);
+    if (rc != SQLITE_OK) return rc;
+  }
+  return SQLITE_OK;
+}
+
+}  // namespace
+
+bool registerTrigramTokenizer(sqlite3* db) {
+  fts5_api* api = nullptr;
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT fts5(?1)", -1, &statement, nullptr) != SQLITE_OK) return false;
+  sqlite3_bind_pointer(statement, 1, &api, "fts5_api_ptr", nullptr);
+  sqlite3_step(statement);
+  sqlite3_finalize(statement);
+  if (!api || api->iVersion < 2) return false;
+  static fts5_tokenizer tokenizer{createTokenizer, deleteTokenizer, tokenize};
+  return api->xCreateTokenizer(api, trigramTokenizerName, nullptr, &tokenizer, nullptr) == SQLITE_OK;
+}

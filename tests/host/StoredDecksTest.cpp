@@ -1,0 +1,158 @@
+// Decks through the deck store: a deck kept comes back exactly as read, for
+// the same version of the file only.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "host/BuiltInHost.h"
+#include "host/PresentationReader.h"
+#include "host/StoredDecks.h"
+#include "store/DeckStore.h"
+#include "support/FailingFiles.h"
+#include "writer/PresentationWriter.h"
+
+namespace {
+
+using W = PresentationWriter;
+
+bool sameDeck(const Deck& a, const Deck& b) {
+  if (a.slides.size() != b.slides.size()) return false;
+  for (size_t i = 0; i < a.slides.size(); ++i) {
+    const Slide &x = a.slides[i], &y = b.slides[i];
+    if (x.shapes.size() != y.shapes.size() || x.nested.size() != y.nested.size()) return false;
+    for (size_t j = 0; j < x.shapes.size(); ++j)
+      if (x.shapes[j].hasTextFrame != y.shapes[j].hasTextFrame || x.shapes[j].text != y.shapes[j].text)
+        return false;
+    for (size_t j = 0; j < x.nested.size(); ++j)
+      if (x.nested[j].shape != y.nested[j].shape || x.nested[j].where != y.nested[j].where ||
+          x.nested[j].text != y.nested[j].text)
+        return false;
+  }
+  return true;
+}
+
+// Sets a file's modification time back, so that it counts as settled.
+void settle(const QString& path, qint64 secondsAgo = 60) {
+  struct stat st {};
+  ::stat(QFile::encodeName(path).constData(), &st);
+  timespec times[2] = {st.st_atim, st.st_mtim};
+  times[0].tv_sec -= secondsAgo;
+  times[1].tv_sec -= secondsAgo;
+  ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+}
+
+TEST(StoredDecks, BodiesHoldTheDeckAndNothingElseReadsAsOne) {
+  Deck deck;
+  deck.slides.resize(3);
+  deck.slides[0].shapes = {Shape{true, QStringLiteral("Title \u00E9\r\x0B😀"), false, {}},
+                           Shape{false, QString(), false, {}}};
+  deck.slides[2].shapes = {Shape{true, QString(), false, {}}};
+  deck.slides[2].nested = {{1, QStringLiteral("group 1"), QStringLiteral("member")},
+                           {0, QStringLiteral("notes"), QStringLiteral("notes text")}};
+  const QByteArray body = StoredDecks::bodyOf(deck);
+  const std::optional<Deck> back = StoredDecks::deckOf(body);
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(sameDeck(*back, deck));
+  EXPECT_FALSE(back->boxesRead);
+  for (qsizetype n = 0; n < body.size(); ++n) EXPECT_FALSE(StoredDecks::deckOf(body.left(n))) << n;
+  EXPECT_FALSE(StoredDecks::deckOf(body + 'x'));
+  QByteArray huge = body;
+  huge[1] = char(0xFF);  // a slide count far beyond what follows
+  EXPECT_FALSE(StoredDecks::deckOf(huge));
+}
+
+class StoredDeckReaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    store = DeckStore::open(dir.filePath("store/decks.sqlite"), qint64(64) << 20,
+                            [this](const QString& w) { warnings << w; });
+    ASSERT_TRUE(store);
+    W::Description d;
+    d.slides.push_back(
+        {{W::Item::textBox(QStringLiteral("alpha")), W::Item::table({{QStringLiteral("cell")}})}, {}});
+    W::save(d, path());
+  }
+  QString path() const { return dir.filePath("deck.pptx"); }
+  // Writes the deck again with another text.
+  void rewrite(const QString& text) {
+    W::Description d;
+    d.slides.push_back({{W::Item::textBox(text), W::Item::table({{QStringLiteral("cell")}})}, {}});
+    W::save(d, path());
+  }
+  // How often the deck's file was read.
+  int reads() const { return files.readsOf(path()); }
+
+  FailingFiles files;  // fails nothing here: counts the reads
+  QTemporaryDir dir;
+  QStringList warnings;
+  std::unique_ptr<DeckStore> store;
+};
+
+TEST_F(StoredDeckReaderTest, ASettledFileIsKeptAndServedFromTheStoreUntilItChanges) {
+  settle(path());
+  StoredDeckReader reader(*store, files);
+  const Deck first = reader.read(path(), ReadDetail::TextOnly);
+  EXPECT_TRUE(sameDeck(first, readPresentationFile(path(), ReadDetail::TextOnly)));
+  store->flush();
+  const int readFirst = reads();
+  EXPECT_GT(readFirst, 0);
+
+  // The same version of the file: served from the store, the file not read.
+  EXPECT_TRUE(sameDeck(reader.read(path(), ReadDetail::TextOnly), first));
+  EXPECT_EQ(reads(), readFirst);
+  // Another version: read again.
+  rewrite(QStringLiteral("gamma"));
+  settle(path(), 30);
+  const Deck again = reader.read(path(), ReadDetail::TextOnly);
+  EXPECT_EQ(again.slides[0].shapes[0].text, "gamma");
+
+  // The candidates of a search: a kept deck the index did not pick is given empty.
+  store->flush();
+  const QSet<qint64> none;
+  EXPECT_TRUE(reader.read(path(), ReadDetail::TextOnly, &none).slides.empty());
+  EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+TEST_F(StoredDeckReaderTest, DeepReadingIsKeptApartAndPlainSearchesGetAPlainDeck) {
+  settle(path());
+  StoredDeckReader reader(*store, files);
+  const Deck plain = reader.read(path(), ReadDetail::TextOnly);
+  store->flush();
+  const Deck deep = reader.read(path(), ReadDetail::Deep);
+  ASSERT_FALSE(deep.slides[0].nested.empty()) << "a plain entry cannot serve a deep search";
+  store->flush();
+  const int readBoth = reads();
+  EXPECT_TRUE(sameDeck(reader.read(path(), ReadDetail::Deep), deep)) << "now kept deep";
+  EXPECT_TRUE(sameDeck(reader.read(path(), ReadDetail::TextOnly), plain)) << "served without the inner texts";
+  EXPECT_EQ(reads(), readBoth) << "both served from the store";
+}
+
+TEST_F(StoredDeckReaderTest, AFileWrittenMomentsAgoIsNotKept) {
+  StoredDeckReader reader(*store, systemFiles());
+  reader.read(path(), ReadDetail::TextOnly);
+  store->flush();
+  EXPECT_EQ(store->status().decks, 0);
+}
+
+TEST_F(StoredDeckReaderTest, ANewHostFactoryServesTheDecksAnEarlierOneKept) {
+  settle(path());
+  std::shared_ptr<DeckStore> shared = std::move(store);
+  {
+    BuiltInHostFactory hosts(nullptr, files, shared);
+    auto host = hosts.create();
+    host->open(path());
+    EXPECT_EQ(host->textRange(1, 1), "alpha");
+    hosts.expectFiles({});  // the end of a run writes what it read
+  }
+  const int readFirst = reads();
+  BuiltInHostFactory later(nullptr, files, shared);
+  auto host = later.create();
+  host->open(path());
+  EXPECT_EQ(host->textRange(1, 1), "alpha");
+  EXPECT_EQ(reads(), readFirst) << "served from the store, not read";
+}
+
+}  // namespace

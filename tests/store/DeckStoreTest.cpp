@@ -1,0 +1,262 @@
+// The deck store: what it keeps comes back only for the same version of the
+// file; its index never hides a deck a term occurs in; whatever is wrong with
+// its file costs time, never a row.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include "host/TextFind.h"
+#include "store/DeckStore.h"
+
+namespace {
+
+class DeckStoreTest : public ::testing::Test {
+ protected:
+  QTemporaryDir dir;
+  QStringList warnings;
+  QString file() const { return dir.filePath(QStringLiteral("cache/store/decks.sqlite")); }
+  std::unique_ptr<DeckStore> open(qint64 maxBytes = qint64(64) << 20) {
+    return DeckStore::open(file(), maxBytes, [this](const QString& w) { warnings << w; });
+  }
+  static FileStamp stamp(qint64 n) { return FileStamp{1000 + n, 5000000000 + n, 6000000000 + n, 77 + n, 9}; }
+  static QByteArray body(const QString& s) { return s.toUtf8(); }
+};
+
+TEST_F(DeckStoreTest, KeptDecksComeBackForTheSameVersionOfTheFileOnly) {
+  {
+    auto store = open();
+    ASSERT_TRUE(store);
+    store->keep("/d/a.pptx", stamp(1), 1, false, body("plain a"), foldedForFind("Alpha"));
+    store->keep("/d/b.pptx", stamp(2), 1, true, body("deep b"), foldedForFind("Beta"));
+  }  // written when the store closes
+  auto store = open();
+  ASSERT_TRUE(store);
+  const qint64 a = store->idOf("/d/a.pptx", stamp(1), 1, false);
+  ASSERT_NE(a, 0);
+  EXPECT_EQ(store->bodyOf(a), body("plain a"));
+  FileStamp other = stamp(1);
+  other.size += 1;
+  EXPECT_EQ(store->idOf("/d/a.pptx", other, 1, false), 0) << "another size";
+  other = stamp(1);
+  other.modified += 1;
+  EXPECT_EQ(store->idOf("/d/a.pptx", other, 1, false), 0) << "another time, to the nanosecond";
+  other = stamp(1);
+  other.changed += 1;
+  EXPECT_EQ(store->idOf("/d/a.pptx", other, 1, false), 0) << "another status change";
+  other = stamp(1);
+  other.inode += 1;
+  EXPECT_EQ(store->idOf("/d/a.pptx", other, 1, false), 0) << "another inode";
+  other = stamp(1);
+  other.device += 1;
+  EXPECT_EQ(store->idOf("/d/a.pptx", other, 1, false), 0) << "another file system";
+  EXPECT_EQ(store->idOf("/d/a.pptx", stamp(1), 2, false), 0) << "another reader version";
+  EXPECT_EQ(store->idOf("/d/a.pptx", stamp(1), 1, true), 0) << "read without the texts inside shapes";
+  EXPECT_NE(store->idOf("/d/b.pptx", stamp(2), 1, false), 0) << "a deep entry serves a plain search";
+  EXPECT_EQ(store->idOf("/d/c.pptx", stamp(1), 1, false), 0);
+
+  // Keeping a path again replaces its entry.
+  store->keep("/d/a.pptx", stamp(3), 1, false, body("plain a2"), foldedForFind("Gamma"));
+  store->flush();
+  EXPECT_EQ(store->idOf("/d/a.pptx", stamp(1), 1, false), 0);
+  EXPECT_EQ(store->bodyOf(store->idOf("/d/a.pptx", stamp(3), 1, false)), body("plain a2"));
+  EXPECT_EQ(store->candidates({foldedForFind("alpha")}), QSet<qint64>());
+  EXPECT_EQ(store->status().decks, 2);
+  EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+
+  // Private to the user: it holds the text of the user's decks.
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(file()).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(file()).path()).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// Where find finds a term regardless of case, the index finds the deck: the
+// text and the term are folded alike, letters outside ASCII included.
+TEST_F(DeckStoreTest, TheIndexPicksEveryDeckATermOccursIn) {
+  const QStringList texts = {
+      QStringLiteral("Training path, day one"),
+      QStringLiteral("ΣΊΣΥΦΟΣ and the Kelvin sign \u212A at 20 \u212A"),
+      QStringLiteral("Stra\u00DFe \u017Fs \U0001D400\U0001D401 emoji 😀 in\rlines\x0Bhere"),
+      QStringLiteral("quotes \"inside\" and AND OR NOT * ^ ( ) : words"),
+      QStringLiteral("ÄPFEL \u0130stanbul \u0049\u0307 dotted")};
+  const QStringList terms = {QStringLiteral("training PATH"),
+                             QStringLiteral("σίσυφος"),
+                             QStringLiteral("20 k"),
+                             QStringLiteral("e \u017FS"),
+                             QStringLiteral("\U0001D400\U0001D401 e"),
+                             QStringLiteral("s \"inside\" a"),
+                             QStringLiteral("AND OR"),
+                             QStringLiteral("* ^ ("),
+                             QStringLiteral("äpfel"),
+                             QStringLiteral("n\rlines\x0Bh"),
+                             QStringLiteral("i\u0307 d"),
+                             QStringLiteral("nowhere at all")};
+  auto store = open();
+  ASSERT_TRUE(store);
+  for (int i = 0; i < texts.size(); ++i)
+    store->keep(QStringLiteral("/d/%1.pptx").arg(i), stamp(i), 1, false, body(texts[i]),
+                foldedForFind(texts[i]));
+  store->flush();
+  for (const QString& term : terms) {
+    const std::optional<QSet<qint64>> picked = store->candidates({foldedForFind(term)});
+    ASSERT_TRUE(picked) << term.toStdString();
+    for (int i = 0; i < texts.size(); ++i) {
+      if (!findInText(texts[i], term, false, 0)) continue;
+      const qint64 id = store->idOf(QStringLiteral("/d/%1.pptx").arg(i), stamp(i), 1, false);
+      EXPECT_TRUE(picked->contains(id)) << term.toStdString() << " in " << texts[i].toStdString();
+    }
+  }
+  EXPECT_EQ(store->candidates({foldedForFind("nowhere at all")}), QSet<qint64>());
+  EXPECT_FALSE(store->candidates({QStringLiteral("ab")}))
+      << "too short for the index: every deck may hold it";
+  EXPECT_FALSE(store->candidates({QStringLiteral("alpha"), QStringLiteral("😀")}));
+  EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+// Random texts from letters whose folding differs in kind: whatever find finds, the index picks.
+TEST_F(DeckStoreTest, FoldedTextHoldsTheFoldedTermWhereverFindFindsIt) {
+  const QString letters =
+      QStringLiteral("aAbBsSkK \u212A\u017F\u00DF\u03A3\u03C3\u03C2\u0130i\u0131I\u00C4\u00E4");
+  QRandomGenerator random(7);
+  auto text = [&](int n) {
+    QString s;
+    for (int i = 0; i < n; ++i) s += letters[random.bounded(int(letters.size()))];
+    return s;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    const QString t = text(12), term = text(3);
+    if (findInText(t, term, false, 0)) {
+      EXPECT_TRUE(foldedForFind(t).contains(foldedForFind(term)))
+          << t.toStdString() << " / " << term.toStdString();
+    }
+  }
+}
+
+TEST_F(DeckStoreTest, AFileThatIsNoStoreOfOursIsMovedAsideAndANewOneMade) {
+  const auto foreignDatabase = [&] {
+    sqlite3* db = nullptr;
+    sqlite3_open(file().toUtf8().constData(), &db);
+    sqlite3_exec(db, "CREATE TABLE other(x); INSERT INTO other VALUES(1);", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  };
+  const auto newerStore = [&] {
+    { open()->keep("/d/a.pptx", stamp(1), 1, false, body("a"), "a"); }
+    sqlite3* db = nullptr;
+    sqlite3_open(file().toUtf8().constData(), &db);
+    sqlite3_exec(db, "PRAGMA user_version=99", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  };
+  const auto garbage = [&] {
+    QFile f(file());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 5000; ++i) f.write("garbage!");
+  };
+  for (const std::function<void()>& spoil :
+       {std::function<void()>(garbage), std::function<void()>(foreignDatabase),
+        std::function<void()>(newerStore)}) {
+    QDir(QFileInfo(file()).path()).removeRecursively();
+    QDir().mkpath(QFileInfo(file()).path());
+    spoil();
+    warnings.clear();
+    auto store = open();
+    ASSERT_TRUE(store);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].contains("moved to")) << warnings[0].toStdString();
+    EXPECT_EQ(store->idOf("/d/a.pptx", stamp(1), 1, false), 0);
+    store->keep("/d/a.pptx", stamp(1), 1, false, body("a"), "a");
+    store->flush();
+    EXPECT_NE(store->idOf("/d/a.pptx", stamp(1), 1, false), 0) << "the new store works";
+    EXPECT_EQ(QDir(QFileInfo(file()).path()).entryList({"decks.sqlite.unusable-*"}).size(), 1);
+  }
+}
+
+TEST_F(DeckStoreTest, ADamagedBodyIsAMissNeverAWrongDeck) {
+  {
+    auto store = open();
+    store->keep("/d/a.pptx", stamp(1), 1, false, body("the text as read"), "x");
+  }
+  sqlite3* db = nullptr;
+  sqlite3_open(file().toUtf8().constData(), &db);
+  sqlite3_exec(db, "UPDATE decks SET body=CAST('the text as reaD' AS BLOB)", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  auto store = open();
+  const qint64 id = store->idOf("/d/a.pptx", stamp(1), 1, false);
+  EXPECT_FALSE(store->bodyOf(id));
+  ASSERT_EQ(warnings.size(), 1);
+  EXPECT_TRUE(warnings[0].contains("damaged")) << warnings[0].toStdString();
+  EXPECT_EQ(store->idOf("/d/a.pptx", stamp(1), 1, false), 0) << "nothing more is served from it";
+}
+
+TEST_F(DeckStoreTest, ABusyStoreIsWaitedForBrieflyThenTheSearchGoesOnWithoutStoring) {
+  auto store = open();
+  ASSERT_TRUE(store);
+  sqlite3* other = nullptr;
+  sqlite3_open(file().toUtf8().constData(), &other);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  store->keep("/d/a.pptx", stamp(1), 1, false, body("a"), "a");
+  store->flush();
+  EXPECT_FALSE(store->writing());
+  ASSERT_EQ(warnings.size(), 1);
+  EXPECT_TRUE(warnings[0].contains("without storing")) << warnings[0].toStdString();
+  store->keep("/d/b.pptx", stamp(2), 1, false, body("b"), "b");
+  store->flush();
+  EXPECT_EQ(warnings.size(), 1) << "said once";
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(store->idOf("/d/a.pptx", stamp(1), 1, false), 0);
+}
+
+TEST_F(DeckStoreTest, ABoundedStoreDropsTheLeastRecentlyUsedDecks) {
+  const qint64 bound = qint64(2) << 20;
+  auto store = open(bound);
+  QRandomGenerator random(3);
+  for (int i = 0; i < 200; ++i) {
+    QByteArray b(32 * 1024, Qt::Uninitialized);
+    for (char& c : b) c = char('a' + random.bounded(26));
+    store->keep(QStringLiteral("/d/%1.pptx").arg(i), stamp(i), 1, false, b,
+                QString::fromLatin1(b.left(2000)));
+  }
+  store->flush();
+  const DeckStore::Status s = store->status();
+  EXPECT_LE(s.bytes, bound);
+  EXPECT_GT(s.decks, 5);
+  EXPECT_LT(s.decks, 200);
+  EXPECT_NE(store->idOf("/d/199.pptx", stamp(199), 1, false), 0) << "the last kept stays";
+  EXPECT_EQ(store->idOf("/d/0.pptx", stamp(0), 1, false), 0) << "the first kept went first";
+}
+
+TEST_F(DeckStoreTest, ForgetDropsFilesAndEverythingBelowAFolderTakingPathsAsText) {
+  auto store = open();
+  for (const char* p : {"/a/x.pptx", "/a/sub/y.pptx", "/a_b/z.pptx", "/ab/w.pptx", "/a%/v.pptx", "/c.pptx"})
+    store->keep(QString::fromLatin1(p), stamp(1), 1, false, body(p), "t");
+  EXPECT_EQ(store->forget({"/a/", "/c.pptx", "/nothing"}), 3);
+  for (const char* p : {"/a_b/z.pptx", "/ab/w.pptx", "/a%/v.pptx"})
+    EXPECT_NE(store->idOf(QString::fromLatin1(p), stamp(1), 1, false), 0) << p;
+  EXPECT_EQ(store->idOf("/a/sub/y.pptx", stamp(1), 1, false), 0);
+  EXPECT_EQ(store->forget({"/a%"}), 1);
+  EXPECT_EQ(store->status().decks, 2);
+}
+
+TEST_F(DeckStoreTest, AReadOnlyStoreServesWhatItHoldsAndWritesNothing) {
+  if (::geteuid() == 0) GTEST_SKIP() << "file permissions do not bind the superuser";
+  { open()->keep("/d/a.pptx", stamp(1), 1, false, body("a"), "a"); }
+  ::chmod(QFile::encodeName(file()).constData(), 0400);
+  ::chmod(QFile::encodeName(QFileInfo(file()).path()).constData(), 0500);
+  {
+    auto store = open();
+    ASSERT_TRUE(store);
+    EXPECT_NE(store->idOf("/d/a.pptx", stamp(1), 1, false), 0);
+    EXPECT_FALSE(store->writing());
+    EXPECT_EQ(warnings.size(), 1);
+  }
+  ::chmod(QFile::encodeName(QFileInfo(file()).path()).constData(), 0700);
+}
+
+}  // namespace
