@@ -180,7 +180,7 @@ Deck StoredDeckReader::read(const QString& path, ReadDetail detail, const QSet<q
   if (!canonicalStamp(path, canonical, before)) return readPresentationFile(path, detail, m_files);
   if (const qint64 id = m_store.idOf(canonical, before, presentationReaderVersion, deep)) {
     if (candidates && !candidates->contains(id)) return Deck{};
-    const std::optional<QByteArray> body = m_store.bodyOf(id);
+    const std::optional<QByteArray> body = m_store.bodyOf(canonical, id);
     if (std::optional<Deck> deck = body ? StoredDecks::deckOf(*body) : std::nullopt) {
       // Kept from a deep reading: a plain search is given what a plain reading gives.
       if (!deep)

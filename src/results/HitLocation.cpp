@@ -21,17 +21,23 @@ QString labelOf(int shape, const QString& where) {
   return QStringLiteral("Shape %1, %2").arg(shape).arg(where);
 }
 
-// The searched text at a place, if the slide has it.
-const QString* searchedTextAt(const Slide& slide, int shape, const QString& where) {
+// The searched text at a place, if the slide has it. A place may hold
+// several texts (a chart's title, series names and labels are all "chart"):
+// the one that reads as the row does, else the first.
+const QString* searchedTextAt(const Slide& slide, int shape, const QString& where, const QString& rowText) {
   if (where.isEmpty()) {
     if (shape >= 1 && shape <= static_cast<int>(slide.shapes.size()) &&
         slide.shapes[static_cast<size_t>(shape - 1)].hasTextFrame)
       return &slide.shapes[static_cast<size_t>(shape - 1)].text;
     return nullptr;
   }
-  for (const NestedText& n : slide.nested)
-    if (n.shape == shape && n.where == where) return &n.text;
-  return nullptr;
+  const QString* first = nullptr;
+  for (const NestedText& n : slide.nested) {
+    if (n.shape != shape || n.where != where) continue;
+    if (n.text == rowText) return &n.text;
+    if (!first) first = &n.text;
+  }
+  return first;
 }
 }  // namespace
 
@@ -41,7 +47,7 @@ HitLocation locateHit(const Slide& slide, const SlideLook& look, const ShownHit&
   if (hit.known) {
     out.shape = hit.shape;
     out.where = hit.where;
-    if (const QString* text = searchedTextAt(slide, hit.shape, hit.where)) out.text = *text;
+    if (const QString* text = searchedTextAt(slide, hit.shape, hit.where, hit.text)) out.text = *text;
   } else {
     // The first text on the slide that reads as the row does.
     bool found = false;

@@ -306,8 +306,10 @@ void DeckStore::endReadingLocked() {
   m_readingSince = -1;
 }
 
-std::optional<QByteArray> DeckStore::bodyLocked(qint64 id) {
+std::optional<QByteArray> DeckStore::bodyLocked(const QString& path, qint64 id) {
   if (m_broken) return std::nullopt;
+  const auto kept = m_index.constFind(path);
+  if (kept == m_index.constEnd() || kept->id != id) return std::nullopt;
   // Reads share one read transaction (each on its own would lock and look at
   // the log anew), begun again once the writer has committed, so that what
   // it wrote can be read.
@@ -316,13 +318,19 @@ std::optional<QByteArray> DeckStore::bodyLocked(qint64 id) {
     endReadingLocked();
     if (sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK) m_readingSince = written;
   }
-  Sql::Statement select(m_db, "SELECT body, crc FROM decks WHERE id=?");
+  Sql::Statement select(
+      m_db, "SELECT body, crc, path, size, modified, changed, inode, device FROM decks WHERE id=?");
   select.bind(1, id);
   const int rc = select.step();
   if (rc != SQLITE_ROW) {
     if (Sql::isDamage(rc)) giveUp(Sql::errorOf(m_db));
     return std::nullopt;  // gone meanwhile, or busy
   }
+  // Another process may have replaced the entry, or dropped it and given its
+  // id to another file, since the index was loaded.
+  const FileStamp stamp{select.integer(3), select.integer(4), select.integer(5), select.integer(6),
+                        select.integer(7)};
+  if (select.text(2) != path || !(stamp == kept->stamp)) return std::nullopt;
   QByteArray body = select.blob(0);
   if (checksumOf(body) != static_cast<quint32>(select.integer(1))) {
     giveUp(QStringLiteral("a kept deck does not match its checksum"));
@@ -331,9 +339,9 @@ std::optional<QByteArray> DeckStore::bodyLocked(qint64 id) {
   return body;
 }
 
-std::optional<QByteArray> DeckStore::bodyOf(qint64 id) {
+std::optional<QByteArray> DeckStore::bodyOf(const QString& path, qint64 id) {
   std::lock_guard<std::mutex> lock(m_mutex);
-  return bodyLocked(id);
+  return bodyLocked(path, id);
 }
 
 void DeckStore::keep(const QString& path, const FileStamp& stamp, int readerVersion, bool deep,
@@ -542,6 +550,15 @@ void DeckStore::evict(sqlite3* db) {
 std::optional<QSet<qint64>> DeckStore::candidates(const QStringList& foldedTerms) {
   std::lock_guard<std::mutex> lock(m_mutex);
   if (m_broken) return std::nullopt;
+  // The index of kept files is loaded in the same read transaction: a deck
+  // another process keeps in between would otherwise be known to the one
+  // and not the other, and given as holding nothing. (An index loaded
+  // earlier is older: a deck kept since is read from its file.)
+  const int written = m_commits.load();
+  endReadingLocked();
+  if (sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return std::nullopt;
+  m_readingSince = written;
+  if (!loadIndexLocked()) return std::nullopt;
   QSet<qint64> ids;
   for (const QString& term : foldedTerms) {
     const QString query = trigramQuery(term);

@@ -39,7 +39,7 @@ class DeckStore {
  public:
   // Bumped whenever the layout of the database changes; a store of another
   // version is made anew (an older one quietly, a newer one with a warning).
-  static constexpr int schemaVersion = 1;
+  static constexpr int schemaVersion = 2;
   // How long a call waits for another process's write to end before it gives
   // up: long enough for a batch of writes, short enough not to stall a search.
   static constexpr int busyTimeoutMs = 750;
@@ -72,8 +72,10 @@ class DeckStore {
   // The entry kept for this version of the file by this reader version (with
   // `deep`, only one that holds the texts inside shapes too); 0 on a miss.
   qint64 idOf(const QString& path, const FileStamp& stamp, int readerVersion, bool deep);
-  // An entry's body; none when it is gone, or damaged.
-  std::optional<QByteArray> bodyOf(qint64 id);
+  // The body of the entry idOf() gave for `path`; none when it is gone, no
+  // longer that version of that file (another process replaced it
+  // meanwhile), or damaged.
+  std::optional<QByteArray> bodyOf(const QString& path, qint64 id);
 
   // Keeps a deck, replacing what was kept for that path; `indexText` is the
   // deck's text as the index takes it (folded as find folds). Written in
@@ -85,6 +87,8 @@ class DeckStore {
   // The decks whose indexed text holds every trigram of one of the (folded)
   // terms: a superset of those the terms occur in. None when a term is too
   // short for the index (under three characters): then any deck may hold it.
+  // Asked before the first idOf(), so that both see the same moment of a
+  // store that other processes write.
   std::optional<QSet<qint64>> candidates(const QStringList& foldedTerms);
 
   struct Status {
@@ -124,7 +128,7 @@ class DeckStore {
 
   // The reading side: m_db, the index, under m_mutex.
   bool loadIndexLocked();
-  std::optional<QByteArray> bodyLocked(qint64 id);
+  std::optional<QByteArray> bodyLocked(const QString& path, qint64 id);
   void endReadingLocked();
   // The writing side: batches written by the writer thread on a connection of its own.
   void writerLoop();

@@ -9,6 +9,8 @@ Slide sampleSlide() {
   slide.shapes.push_back(Shape{true, "Path one\rpath two", true, {0, 0, 100, 100}});
   slide.shapes.push_back(Shape{false, QString(), true, {0, 200, 100, 100}});
   slide.nested.push_back(NestedText{2, "group 1", "a path inside"});
+  slide.nested.push_back(NestedText{2, "chart", "Chart title"});
+  slide.nested.push_back(NestedText{2, "chart", "the path series"});
   slide.nested.push_back(NestedText{0, "notes", "the path in the notes"});
   SlideLook& look = slide.look;
   look.shapes.push_back(ShapeLook{ShapeLook::Kind::Text,
@@ -112,4 +114,13 @@ TEST(HitLocation, FindsTheRowsPlaceOrElseItsText) {
     EXPECT_EQ(at.label, QString::fromLatin1(c.label)) << c.what;
     EXPECT_EQ(at.place.shape != nullptr, c.onSlide) << c.what;
   }
+}
+
+TEST(HitLocation, OfSeveralTextsAtOnePlaceTakesTheOneTheRowShows) {
+  // A chart's title, series names and labels are all "chart".
+  const HitLocation at =
+      locateHit(sampleSlide(), sampleSlide().look, hit(true, 2, "chart", 4, 4, "the path series"));
+  EXPECT_EQ(at.text, "the path series");
+  EXPECT_FALSE(at.onSlide);
+  EXPECT_EQ(at.ranges, (std::vector<std::pair<int, int>>{{4, 4}}));
 }

@@ -86,7 +86,8 @@ TEST(SlideScene, AHitInAGroupOrATableCellIsMarkedWhereTheSlideShowsIt) {
   const QString member = QStringLiteral("Both start the sales training path in October");
   const SlideScene group(sampleDeck("Quarterly Sales Review"), 4, canvas,
                          hitAt(4, 2, "group 2", member, "training path"));
-  const auto* drawn = drawnAt(group.texts(), 2, "group 2");
+  const auto drawnTexts = group.texts();  // drawnAt points into it
+  const auto* drawn = drawnAt(drawnTexts, 2, "group 2");
   ASSERT_NE(drawn, nullptr);
   EXPECT_TRUE(drawn->hit);
   EXPECT_FALSE(group.hitInBand());
@@ -96,7 +97,8 @@ TEST(SlideScene, AHitInAGroupOrATableCellIsMarkedWhereTheSlideShowsIt) {
   const QString cell = QStringLiteral("Courses on your training path");
   const SlideScene table(sampleDeck("New Starter Onboarding"), 4, canvas,
                          hitAt(4, 2, "table r3c2", cell, "training path"));
-  const auto* cellDrawn = drawnAt(table.texts(), 2, "table r3c2");
+  const auto cellDrawnTexts = table.texts();  // drawnAt points into it
+  const auto* cellDrawn = drawnAt(cellDrawnTexts, 2, "table r3c2");
   ASSERT_NE(cellDrawn, nullptr);
   EXPECT_TRUE(cellDrawn->hit);
   EXPECT_TRUE(isInside(table.hitRect(), cellDrawn->rect));
@@ -147,7 +149,8 @@ TEST(SlideScene, ATextWithoutRoomOnTheSlideIsShownInTheBand) {
   const SlideScene scene(std::make_shared<const Deck>(deck), 1, canvas,
                          hitAt(1, 2, {}, "Found 38.3 here", "38.3"));
   EXPECT_TRUE(scene.hitInBand());
-  const auto* drawn = drawnAt(scene.texts(), 2, {});
+  const auto drawnTexts = scene.texts();  // drawnAt points into it
+  const auto* drawn = drawnAt(drawnTexts, 2, {});
   ASSERT_NE(drawn, nullptr);
   EXPECT_TRUE(drawn->inBand);
 }

@@ -39,7 +39,8 @@ TEST_F(DeckStoreTest, KeptDecksComeBackForTheSameVersionOfTheFileOnly) {
   ASSERT_TRUE(store);
   const qint64 a = store->idOf("/d/a.pptx", stamp(1), 1, false);
   ASSERT_NE(a, 0);
-  EXPECT_EQ(store->bodyOf(a), body("plain a"));
+  EXPECT_EQ(store->bodyOf("/d/a.pptx", a), body("plain a"));
+  EXPECT_FALSE(store->bodyOf("/d/b.pptx", a)) << "another file's entry";
   FileStamp other = stamp(1);
   other.size += 1;
   EXPECT_EQ(store->idOf("/d/a.pptx", other, 1, false), 0) << "another size";
@@ -64,7 +65,7 @@ TEST_F(DeckStoreTest, KeptDecksComeBackForTheSameVersionOfTheFileOnly) {
   store->keep("/d/a.pptx", stamp(3), 1, false, body("plain a2"), foldedForFind("Gamma"));
   store->flush();
   EXPECT_EQ(store->idOf("/d/a.pptx", stamp(1), 1, false), 0);
-  EXPECT_EQ(store->bodyOf(store->idOf("/d/a.pptx", stamp(3), 1, false)), body("plain a2"));
+  EXPECT_EQ(store->bodyOf("/d/a.pptx", store->idOf("/d/a.pptx", stamp(3), 1, false)), body("plain a2"));
   EXPECT_EQ(store->candidates({foldedForFind("alpha")}), QSet<qint64>());
   EXPECT_EQ(store->status().decks, 2);
   EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
@@ -177,6 +178,22 @@ TEST_F(DeckStoreTest, AFileThatIsNoStoreOfOursIsMovedAsideAndANewOneMade) {
   }
 }
 
+// Another process replaces an entry after this one looked the file up: the
+// entry is no longer that version of the file, and serves nothing.
+TEST_F(DeckStoreTest, AnEntryReplacedByAnotherProcessMeanwhileIsAMiss) {
+  auto store = open();
+  store->keep("/d/a.pptx", stamp(1), 1, false, body("first"), "first");
+  store->flush();
+  const qint64 id = store->idOf("/d/a.pptx", stamp(1), 1, false);
+  ASSERT_NE(id, 0);
+  {
+    auto other = open();
+    other->keep("/d/a.pptx", stamp(2), 1, false, body("second"), "second");
+  }
+  EXPECT_FALSE(store->bodyOf("/d/a.pptx", id));
+  EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
 TEST_F(DeckStoreTest, ADamagedBodyIsAMissNeverAWrongDeck) {
   {
     auto store = open();
@@ -188,7 +205,7 @@ TEST_F(DeckStoreTest, ADamagedBodyIsAMissNeverAWrongDeck) {
   sqlite3_close(db);
   auto store = open();
   const qint64 id = store->idOf("/d/a.pptx", stamp(1), 1, false);
-  EXPECT_FALSE(store->bodyOf(id));
+  EXPECT_FALSE(store->bodyOf("/d/a.pptx", id));
   ASSERT_EQ(warnings.size(), 1);
   EXPECT_TRUE(warnings[0].contains("damaged")) << warnings[0].toStdString();
   EXPECT_EQ(store->idOf("/d/a.pptx", stamp(1), 1, false), 0) << "nothing more is served from it";

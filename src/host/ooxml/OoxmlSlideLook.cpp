@@ -530,7 +530,14 @@ class SlideTreeReader {
       look.kind = ShapeLook::Kind::Text;
       look.shape = shapeNumber;
       look.where = diagramTextPlace(where, ++number);
-      look.text = plainTextLook(QString::fromStdString(t.text));
+      // Drawn as the presentation application lays out a diagram's text,
+      // centred in its shape and made smaller until it fits.
+      TextLook text = plainTextLook(QString::fromStdString(t.text));
+      text.insetLeft = text.insetTop = text.insetRight = text.insetBottom = 0;
+      text.anchor = TextLook::Anchor::Middle;
+      text.shrinkToFit = true;
+      for (ParagraphLook& paragraph : text.paragraphs) paragraph.align = ParagraphLook::Align::Centre;
+      look.text = std::move(text);
       if (t.box) {
         look.placed = true;
         look.box = {onSlide.box.x + std::llround(double(t.box->x) * sx),
