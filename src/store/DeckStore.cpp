@@ -56,15 +56,44 @@ quint32 checksumOf(const QByteArray& body) {
 
 // Only the user can enter the folder and read the file: it holds the text of
 // the user's decks.
-bool makePrivate(const QString& file) {
+bool makeFolderPrivate(const QString& file) {
   const QString folder = QFileInfo(file).absolutePath();
   if (!QDir().mkpath(folder)) return false;
   ::chmod(QFile::encodeName(folder).constData(), 0700);
-  const QByteArray native = QFile::encodeName(file);
-  const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-  if (fd >= 0) ::close(fd);
-  ::chmod(native.constData(), 0600);
   return true;
+}
+
+// The tables of an empty store, and its marks; in the transaction open on `db`.
+bool makeSchema(sqlite3* db) {
+  return Sql::exec(db, "DROP TABLE IF EXISTS decks; DROP TABLE IF EXISTS deck_text;") &&
+         Sql::exec(db, schema) &&
+         Sql::exec(db, QStringLiteral("PRAGMA application_id=%1").arg(applicationId)) &&
+         Sql::exec(db, QStringLiteral("PRAGMA user_version=%1").arg(DeckStore::schemaVersion));
+}
+
+// A new store at `file` unless there is one: made whole under a name of its
+// own, then linked into place, so that several processes starting at once
+// never find a store half made (and take it for a damaged one). Where none
+// can be made, opening the path says why.
+void makeStoreFile(const QString& file) {
+  const QByteArray native = QFile::encodeName(file);
+  if (::access(native.constData(), F_OK) == 0) return;
+  const QByteArray draft = native + ".new-" + QByteArray::number(qint64(::getpid())) + '-' +
+                           QByteArray::number(QDateTime::currentMSecsSinceEpoch());
+  const int fd = ::open(draft.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  ::close(fd);
+  sqlite3* db = nullptr;
+  bool made = sqlite3_open_v2(draft.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
+              SQLITE_OK;
+  registerTrigramTokenizer(db);
+  made = made && Sql::exec(db, "PRAGMA auto_vacuum=INCREMENTAL") &&
+         Sql::exec(db, "PRAGMA journal_mode=WAL") && Sql::exec(db, "BEGIN IMMEDIATE") && makeSchema(db) &&
+         Sql::exec(db, "COMMIT");
+  sqlite3_close(db);
+  // Another process's store, linked first, is as good as this one.
+  if (made) ::link(draft.constData(), native.constData());
+  ::unlink(draft.constData());
 }
 
 // Moves the store's file (and its write-ahead log) aside; the new name, or
@@ -105,12 +134,13 @@ QString DeckStore::defaultFile() {
 }
 
 sqlite3* DeckStore::openDatabase(const QString& file, const Warn& warn) {
-  if (!makePrivate(file)) {
+  if (!makeFolderPrivate(file)) {
     warn(QStringLiteral("The deck store cannot be made in %1; searching goes on without it.")
              .arg(QFileInfo(file).absolutePath()));
     return nullptr;
   }
   for (int attempt = 0; attempt < 2; ++attempt) {
+    makeStoreFile(file);
     sqlite3* db = nullptr;
     const QByteArray name = file.toUtf8();
     int rc = sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -144,11 +174,7 @@ sqlite3* DeckStore::openDatabase(const QString& file, const Warn& warn) {
         if (made && Sql::integer(db, "PRAGMA application_id") == applicationId &&
             Sql::integer(db, "PRAGMA user_version") == schemaVersion)
           return Sql::exec(db, "COMMIT") ? db : (sqlite3_close(db), nullptr);
-        made = made && Sql::exec(db, "DROP TABLE IF EXISTS decks; DROP TABLE IF EXISTS deck_text;") &&
-               Sql::exec(db, schema) &&
-               Sql::exec(db, QStringLiteral("PRAGMA application_id=%1").arg(applicationId)) &&
-               Sql::exec(db, QStringLiteral("PRAGMA user_version=%1").arg(schemaVersion)) &&
-               Sql::exec(db, "COMMIT");
+        made = made && makeSchema(db) && Sql::exec(db, "COMMIT");
         if (made) return db;
         const bool busy = sqlite3_errcode(db) == SQLITE_BUSY;
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -165,6 +191,13 @@ sqlite3* DeckStore::openDatabase(const QString& file, const Warn& warn) {
       warn(QStringLiteral("The deck store %1 is busy; this search goes on without it.").arg(file));
       sqlite3_close(db);
       return nullptr;
+    } else if (!Sql::isDamage(sqlite3_errcode(db))) {
+      // Not known to be damaged (it may be in use in a way this moment does
+      // not allow): left as it is.
+      warn(QStringLiteral("The deck store %1 cannot be read now (%2); this search goes on without it.")
+               .arg(file, QString::fromUtf8(sqlite3_errmsg(db))));
+      sqlite3_close(db);
+      return nullptr;
     }
     // Damaged, another program's, or a newer version's: set aside, not lost.
     sqlite3_close(db);
@@ -178,7 +211,6 @@ sqlite3* DeckStore::openDatabase(const QString& file, const Warn& warn) {
     warn(QStringLiteral("The deck store %1 was damaged or not one this version can use; it was moved to %2 "
                         "and a new one is made.")
              .arg(file, aside));
-    if (!makePrivate(file)) return nullptr;
   }
   return nullptr;
 }

@@ -41,6 +41,7 @@ class Statement {
   // SQLITE_ROW, SQLITE_DONE or an error.
   int step() { return m_prepared == SQLITE_OK ? sqlite3_step(m_stmt) : m_prepared; }
   void reset() {
+    if (!m_stmt) return;  // not prepared: step() says why
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
   }

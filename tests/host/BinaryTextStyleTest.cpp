@@ -1,29 +1,10 @@
 // The formatting records of legacy .ppt texts, read for the slide viewer.
 #include <gtest/gtest.h>
 
-#include <QtEndian>
-
+#include "LittleEndianBytes.h"
 #include "host/ppt/BinaryTextStyle.h"
 
 namespace {
-QByteArray u16s(std::initializer_list<quint16> values) {
-  QByteArray out;
-  for (quint16 v : values) {
-    char b[2];
-    qToLittleEndian(v, b);
-    out.append(b, 2);
-  }
-  return out;
-}
-QByteArray u32s(std::initializer_list<quint32> values) {
-  QByteArray out;
-  for (quint32 v : values) {
-    char b[4];
-    qToLittleEndian(v, b);
-    out.append(b, 4);
-  }
-  return out;
-}
 
 // "One\rTwo": a first paragraph with a '-' bullet at level 0, a second at level
 // 1 with nothing of its own; one character run, bold, 20 pt, font 1.

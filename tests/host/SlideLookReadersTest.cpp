@@ -3,31 +3,12 @@
 // names the searches give them, paragraph levels, bullets and fonts.
 #include <gtest/gtest.h>
 
-#include <QtEndian>
-
 #include "BinaryPresentationBuilder.h"
+#include "LittleEndianBytes.h"
 #include "OdfPresentationBuilder.h"
 #include "host/PresentationReader.h"
 
 namespace {
-QByteArray u16s(std::initializer_list<quint16> values) {
-  QByteArray out;
-  for (quint16 v : values) {
-    char b[2];
-    qToLittleEndian(v, b);
-    out.append(b, 2);
-  }
-  return out;
-}
-QByteArray u32s(std::initializer_list<quint32> values) {
-  QByteArray out;
-  for (quint32 v : values) {
-    char b[4];
-    qToLittleEndian(v, b);
-    out.append(b, 4);
-  }
-  return out;
-}
 
 std::vector<ShapeLook::Kind> kindsOf(const SlideLook& look) {
   std::vector<ShapeLook::Kind> out;

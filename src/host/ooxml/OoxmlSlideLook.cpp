@@ -16,6 +16,7 @@
 #include "host/Deck.h"
 #include "host/GroupFrame.h"
 #include "host/ooxml/DiagramReader.h"
+#include "host/ooxml/DrawingText.h"
 #include "host/ooxml/OoxmlParts.h"
 #include "host/ooxml/PlaceholderKind.h"
 #include "host/ooxml/ShapeElements.h"
@@ -264,21 +265,6 @@ Xfrm readXfrm(XmlScanner& xml) {
   if (x && y && cx && cy) out.box = ShapeBox{*x, *y, *cx, *cy};
   if (chx && chy && chcx && chcy) out.child = ShapeBox{*chx, *chy, *chcx, *chcy};
   return out;
-}
-
-// Calls readBranch with the depth of the branch the presentation application
-// reads: the first Choice, else the Fallback.
-template <typename F>
-void readAlternateContent(XmlScanner& xml, F&& readBranch) {
-  const int depth = xml.depth();
-  bool chosen = false;
-  while (xml.nextChild(depth)) {
-    if (chosen || xml.ns() != Ns::MarkupCompatibility) continue;
-    if (xml.localName() == "Choice" || xml.localName() == "Fallback") {
-      chosen = true;
-      readBranch(xml.depth());
-    }
-  }
 }
 
 // The placeholders of a layout's or master's shape tree, with the styles they pass on.
