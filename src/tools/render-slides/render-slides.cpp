@@ -12,10 +12,14 @@
 #include <cstdio>
 
 #include "base/Failure.h"
+#include "cli/FindInputs.h"
+#include "host/BuiltInHost.h"
 #include "host/PresentationReader.h"
-#include "results/HitLocation.h"
+#include "results/ResultsModel.h"
 #include "results/ShownHit.h"
 #include "results/gui/SlideScene.h"
+#include "search/OccurrenceSink.h"
+#include "search/PowerPoint1.h"
 
 namespace {
 constexpr int defaultWidth = 1280;
@@ -72,6 +76,24 @@ void dumpLook(const Slide& slide, int number) {
       }
   }
 }
+
+// The hit of each occurrence the searches find, as its result row gives it.
+class CollectedHits : public OccurrenceSink {
+ public:
+  explicit CollectedHits(std::vector<ShownHit>& hits) : m_hits(hits) {}
+  void found(const Occurrence& o) override {
+    ResultRow row;
+    row.slide = QString::number(o.slide);
+    row.text = o.text;
+    row.term = o.term;
+    row.matchCase = o.matchCase;
+    row.place = HitPlace{o.shape, o.where ? *o.where : QString(), o.start, o.length};
+    m_hits.push_back(shownHitOf(row));
+  }
+
+ private:
+  std::vector<ShownHit>& m_hits;
+};
 
 bool render(const std::shared_ptr<const Deck>& deck, int slide, int width, const SlideScene::Marks& marks,
             const QString& file) {
@@ -163,41 +185,27 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (parser.isSet(hits)) {
-    // Every occurrence in the order the results list has them: shape by
-    // shape, each shape's inner texts (with --deep) after it, the notes last.
+    // Every occurrence as the results list has it: the searches walk the deck
+    // through a host that has it open, and each row's hit is shown.
+    std::vector<ShownHit> found;
+    CollectedHits collect(found);
+    ReadDeckHostFactory hosts(deck);
+    LinePrompts prompts([&](const QString& line) {
+      say(QStringLiteral("%1: %2").arg(path, line));
+      ok = false;
+    });
+    const bool matchCase = marks.matchCase;
+    PPTSearchCombo(
+        SearchContext{hosts, prompts, collect, [matchCase] { return matchCase; }, parser.isSet(deep)}, path,
+        {marks.term});
     int n = 0;
-    auto show = [&](int slide, int shape, const QString& where, const QString& text) {
-      for (const auto& [start, length] : occurrencesOf(text, marks.term, marks.matchCase)) {
-        ShownHit hit;
-        hit.slide = slide;
-        hit.known = true;
-        hit.shape = shape;
-        hit.where = where;
-        hit.start = start;
-        hit.length = length;
-        hit.text = text;
-        hit.term = marks.term;
-        hit.matchCase = marks.matchCase;
-        SlideScene::Marks shown = marks;
-        shown.hit = hit;
-        const QString file = folder.filePath(
-            QStringLiteral("%1-hit%2-slide%3.png").arg(stem).arg(++n, 3, 10, QLatin1Char('0')).arg(slide));
-        ok = render(deck, slide, pixels, shown, file) && ok;
-      }
-    };
-    for (int s = 1; s <= static_cast<int>(deck->slides.size()); ++s) {
-      if (only && s != only) continue;
-      const Slide& slide = deck->slides[static_cast<size_t>(s - 1)];
-      for (size_t j = 0; j < slide.shapes.size(); ++j) {
-        const int shape = static_cast<int>(j) + 1;
-        if (slide.shapes[j].hasTextFrame) show(s, shape, QString(), slide.shapes[j].text);
-        if (parser.isSet(deep))
-          for (const NestedText& inside : slide.nested)
-            if (inside.shape == shape) show(s, shape, inside.where, inside.text);
-      }
-      if (parser.isSet(deep))
-        for (const NestedText& inside : slide.nested)
-          if (inside.shape == 0) show(s, 0, inside.where, inside.text);
+    for (const ShownHit& hit : found) {
+      if (only && hit.slide != only) continue;
+      SlideScene::Marks shown = marks;
+      shown.hit = hit;
+      const QString file = folder.filePath(
+          QStringLiteral("%1-hit%2-slide%3.png").arg(stem).arg(++n, 3, 10, QLatin1Char('0')).arg(hit.slide));
+      ok = render(deck, hit.slide, pixels, shown, file) && ok;
     }
     if (n == 0) say(QStringLiteral("%1: no occurrence").arg(path));
   } else {
