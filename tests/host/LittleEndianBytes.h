@@ -5,21 +5,19 @@
 #include <initializer_list>
 
 // Record fields as the .ppt format stores them: little-endian 16- and 32-bit values.
-inline QByteArray u16s(std::initializer_list<quint16> values) {
+template <typename T>
+QByteArray littleEndianBytes(std::initializer_list<T> values) {
   QByteArray out;
-  for (quint16 v : values) {
-    char b[2];
+  for (T v : values) {
+    char b[sizeof(T)];
     qToLittleEndian(v, b);
-    out.append(b, 2);
+    out.append(b, sizeof(T));
   }
   return out;
 }
+inline QByteArray u16s(std::initializer_list<quint16> values) {
+  return littleEndianBytes(values);
+}
 inline QByteArray u32s(std::initializer_list<quint32> values) {
-  QByteArray out;
-  for (quint32 v : values) {
-    char b[4];
-    qToLittleEndian(v, b);
-    out.append(b, 4);
-  }
-  return out;
+  return littleEndianBytes(values);
 }

@@ -79,6 +79,52 @@ bool is(const pugi::xml_node& node, const std::string& prefix, const char* local
          std::strcmp(name + prefix.size(), local) == 0;
 }
 
+// A cell of a table as reading and showing number it: its row and column
+// from 1 (merged and repeated cells count), how many columns it repeats
+// over, and whether a merged cell covers it.
+struct TableCellAt {
+  const pugi::xml_node& cell;
+  int row, column, columnsRepeated;
+  bool covered;
+  int level;  // its depth below the shape
+};
+
+// Walks a table's rows, which sit in the table itself or in header-row, row
+// and row-group containers: `onRow` for each row (the number of its first
+// row, how often it repeats), then `onCell` for each of its cells.
+void walkTable(const Names& n, const pugi::xml_node& table, int depth,
+               const std::function<void(const pugi::xml_node&, int first, int repeated)>& onRow,
+               const std::function<void(const TableCellAt&)>& onCell) {
+  int row = 0;
+  std::function<void(const pugi::xml_node&, int)> rows = [&](const pugi::xml_node& parent, int level) {
+    if (level > maxXmlDepth) return;
+    for (const pugi::xml_node& r : parent.children()) {
+      if (!is(r, n.table, "table-row")) {
+        if (is(r, n.table, "table-header-rows") || is(r, n.table, "table-rows") ||
+            is(r, n.table, "table-row-group"))
+          rows(r, level + 1);
+        continue;
+      }
+      const int first = row + 1;
+      const int repeated =
+          std::clamp(r.attribute((n.table + "number-rows-repeated").c_str()).as_int(1), 1, maxSpaceRun);
+      row += repeated;
+      if (onRow) onRow(r, first, repeated);
+      int column = 0;
+      for (const pugi::xml_node& c : r.children()) {
+        const bool covered = is(c, n.table, "covered-table-cell");
+        if (!is(c, n.table, "table-cell") && !covered) continue;
+        const int at = column + 1;
+        const int columns =
+            std::clamp(c.attribute((n.table + "number-columns-repeated").c_str()).as_int(1), 1, maxSpaceRun);
+        column += columns;
+        onCell(TableCellAt{c, first, at, columns, covered, level + 1});
+      }
+    }
+  };
+  rows(table, depth);
+}
+
 bool inNamespace(const pugi::xml_node& node, const std::string& prefix) {
   return std::strncmp(node.name(), prefix.data(), prefix.size()) == 0;
 }
@@ -288,32 +334,10 @@ class OdfParser {
   }
 
   void readTable(const pugi::xml_node& table, const QString& where, int depth, std::vector<NestedText>& out) {
-    int row = 0;
-    // Rows sit in the table itself or in header-row, row and row-group containers.
-    std::function<void(const pugi::xml_node&, int)> rows = [&](const pugi::xml_node& parent, int level) {
-      if (level > maxXmlDepth) return;
-      for (const pugi::xml_node& r : parent.children()) {
-        if (!is(r, m_n.table, "table-row")) {
-          if (is(r, m_n.table, "table-header-rows") || is(r, m_n.table, "table-rows") ||
-              is(r, m_n.table, "table-row-group"))
-            rows(r, level + 1);
-          continue;
-        }
-        const int first = row + 1;
-        row +=
-            std::clamp(r.attribute((m_n.table + "number-rows-repeated").c_str()).as_int(1), 1, maxSpaceRun);
-        int column = 0;
-        for (const pugi::xml_node& c : r.children()) {
-          if (!is(c, m_n.table, "table-cell") && !is(c, m_n.table, "covered-table-cell")) continue;
-          const int at = column + 1;
-          column += std::clamp(c.attribute((m_n.table + "number-columns-repeated").c_str()).as_int(1), 1,
-                               maxSpaceRun);
-          const QString text = paragraphsOf(c, level + 1);
-          if (!text.isEmpty()) out.push_back({0, tableCellPlace(where, first, at), text});
-        }
-      }
-    };
-    rows(table, depth);
+    walkTable(m_n, table, depth, nullptr, [&](const TableCellAt& at) {
+      const QString text = paragraphsOf(at.cell, at.level);
+      if (!text.isEmpty()) out.push_back({0, tableCellPlace(where, at.row, at.column), text});
+    });
   }
 
   // The speaker notes: the text of the notes page's notes frame.
@@ -658,54 +682,34 @@ class OdfParser {
       }
     };
     columns(table, depth);
-    int row = 0, widest = 0;
-    // Rows as the text reader walks them, so that cells have its names.
-    std::function<void(const pugi::xml_node&, int)> rows = [&](const pugi::xml_node& parent, int level) {
-      if (level > maxXmlDepth) return;
-      for (const pugi::xml_node& r : parent.children()) {
-        if (!is(r, m_n.table, "table-row")) {
-          if (is(r, m_n.table, "table-header-rows") || is(r, m_n.table, "table-rows") ||
-              is(r, m_n.table, "table-row-group"))
-            rows(r, level + 1);
-          continue;
-        }
-        const int first = row + 1;
-        const int repeated =
-            std::clamp(r.attribute((m_n.table + "number-rows-repeated").c_str()).as_int(1), 1, maxSpaceRun);
-        row += repeated;
-        const char* rowStyle = attr(r, m_n.table, "style-name");
-        const char* height = m_display->property("table-row", rowStyle, "table-row", "style:row-height");
-        if (!height) height = m_display->property("table-row", rowStyle, "table-row", "style:min-row-height");
-        for (int k = 0; k < repeated; ++k) out.rows.push_back(height ? lengthEmu(height).value_or(0) : 0);
-        int column = 0;
-        for (const pugi::xml_node& c : r.children()) {
-          const bool covered = is(c, m_n.table, "covered-table-cell");
-          if (!is(c, m_n.table, "table-cell") && !covered) continue;
-          const int at = column + 1;
-          column += std::clamp(c.attribute((m_n.table + "number-columns-repeated").c_str()).as_int(1), 1,
-                               maxSpaceRun);
-          if (covered) continue;
-          TableLook::Cell cell;
-          cell.row = first - 1;
-          cell.column = at - 1;
-          cell.rowSpan =
-              std::clamp(c.attribute((m_n.table + "number-rows-spanned").c_str()).as_int(1), 1, maxSpaceRun);
-          cell.columnSpan = std::clamp(c.attribute((m_n.table + "number-columns-spanned").c_str()).as_int(1),
-                                       1, maxSpaceRun);
-          cell.where = tableCellPlace(where, first, at);
-          cell.text = textLook(c, level + 1, {});
-          const char* cellStyle = attr(c, m_n.table, "style-name");
-          if (const char* v =
-                  m_display->property("table-cell", cellStyle, "table-cell", "style:vertical-align"))
-            cell.text.anchor = std::strcmp(v, "middle") == 0   ? TextLook::Anchor::Middle
-                               : std::strcmp(v, "bottom") == 0 ? TextLook::Anchor::Bottom
-                                                               : TextLook::Anchor::Top;
-          out.cells.push_back(std::move(cell));
-        }
-        widest = std::max(widest, column);
-      }
+    int widest = 0;
+    // Rows and cells as the text reader walks them, so that cells have its names.
+    auto onRow = [&](const pugi::xml_node& r, int, int repeated) {
+      const char* rowStyle = attr(r, m_n.table, "style-name");
+      const char* height = m_display->property("table-row", rowStyle, "table-row", "style:row-height");
+      if (!height) height = m_display->property("table-row", rowStyle, "table-row", "style:min-row-height");
+      for (int k = 0; k < repeated; ++k) out.rows.push_back(height ? lengthEmu(height).value_or(0) : 0);
     };
-    rows(table, depth);
+    walkTable(m_n, table, depth, onRow, [&](const TableCellAt& at) {
+      widest = std::max(widest, at.column + at.columnsRepeated - 1);
+      if (at.covered) return;
+      const pugi::xml_node& c = at.cell;
+      TableLook::Cell cell;
+      cell.row = at.row - 1;
+      cell.column = at.column - 1;
+      cell.rowSpan =
+          std::clamp(c.attribute((m_n.table + "number-rows-spanned").c_str()).as_int(1), 1, maxSpaceRun);
+      cell.columnSpan =
+          std::clamp(c.attribute((m_n.table + "number-columns-spanned").c_str()).as_int(1), 1, maxSpaceRun);
+      cell.where = tableCellPlace(where, at.row, at.column);
+      cell.text = textLook(c, at.level, {});
+      const char* cellStyle = attr(c, m_n.table, "style-name");
+      if (const char* v = m_display->property("table-cell", cellStyle, "table-cell", "style:vertical-align"))
+        cell.text.anchor = std::strcmp(v, "middle") == 0   ? TextLook::Anchor::Middle
+                           : std::strcmp(v, "bottom") == 0 ? TextLook::Anchor::Bottom
+                                                           : TextLook::Anchor::Top;
+      out.cells.push_back(std::move(cell));
+    });
     // Without widths the columns share the frame evenly, as do rows without heights.
     qint64 total = 0;
     for (qint64 w : out.columns) total += w;
