@@ -29,6 +29,7 @@
 #include "base/Prompts.h"
 #include "base/SettingsStore.h"
 #include "host/BuiltInHost.h"
+#include "host/StoredDecks.h"
 #include "results/ResultsModel.h"
 #include "store/DeckStore.h"
 #include "ui_Form1.h"
@@ -149,8 +150,8 @@ int main(int argc, char** argv) {
     // One search by a new window with the deck store: its seconds and rows.
     QCoreApplication::setOrganizationName(QStringLiteral("Quillmark"));
     QCoreApplication::setApplicationName(QStringLiteral("Deckscour"));
-    auto store = DeckStore::open(DeckStore::defaultFile(), qint64(1024) << 20,
-                                 [](const QString& w) { std::fprintf(stderr, "%s\n", qPrintable(w)); });
+    auto store = StoredDecks::openUserStore(
+        SettingsStore(), [](const QString& w) { std::fprintf(stderr, "%s\n", qPrintable(w)); });
     Window w(files, m.needle, std::shared_ptr<DeckStore>(std::move(store)));
     const double seconds = w.search();
     std::printf("%.3f %d\n", seconds, w.rows());

@@ -17,6 +17,7 @@
 #include "base/SettingsStore.h"
 #include "base/Yield.h"
 #include "host/BuiltInHost.h"
+#include "host/StoredDecks.h"
 #include "store/DeckStore.h"
 
 namespace {
@@ -69,8 +70,8 @@ int main(int argc, char** argv) {
   }
   std::shared_ptr<DeckStore> store;
   if (useStore)
-    store = DeckStore::open(DeckStore::defaultFile(), DeckStore::maxBytesSetting(settings),
-                            [](const QString& text) { qWarning("%s", qUtf8Printable(text)); });
+    store = StoredDecks::openUserStore(settings,
+                                       [](const QString& text) { qWarning("%s", qUtf8Printable(text)); });
   BuiltInHostFactory hosts(nullptr, systemFiles(), store);
   Form1Services services{prompts,
                          settings,

@@ -14,7 +14,6 @@
 #include "host/BuiltInHost.h"
 #include "host/PresentationReader.h"
 #include "host/StoredDecks.h"
-#include "host/TextFind.h"
 #include "search/OccurrenceSink.h"
 #include "search/PowerPoint1.h"
 #include "store/DeckStore.h"
@@ -161,9 +160,8 @@ void FindCommand::deliver(OrderedWork::Result& result) {
 
 std::unique_ptr<DeckStore> FindCommand::openStore() {
   SettingsStore settings;
-  return DeckStore::open(
-      DeckStore::defaultFile(), DeckStore::maxBytesSetting(settings),
-      [this](const QString& text) { error(QStringLiteral("deckscour-find: warning: ") + text); });
+  return StoredDecks::openUserStore(
+      settings, [this](const QString& text) { error(QStringLiteral("deckscour-find: warning: ") + text); });
 }
 
 int FindCommand::storeStatus() {
@@ -202,11 +200,7 @@ int FindCommand::process(const FindOptions& options) {
       store ? std::make_unique<StoredDeckReader>(*store, m_files) : nullptr;
   // The index is asked once for the whole run which kept decks may hold the terms.
   std::optional<QSet<qint64>> candidates;
-  if (store && !dump) {
-    QStringList folded;
-    for (const QString& term : options.terms) folded << foldedForFind(term);
-    candidates = store->candidates(folded);
-  }
+  if (store && !dump) candidates = store->candidates(options.terms);
   const DeckSource source{stored.get(), candidates ? &*candidates : nullptr};
   OrderedWork work(
       options.jobs,

@@ -9,8 +9,6 @@
 
 #include "host/DeckCache.h"
 #include "host/PresentationReader.h"
-#include "host/TextFind.h"
-#include "store/DeckStore.h"
 
 namespace {
 
@@ -55,10 +53,10 @@ class BodyReader {
   }
   // A count of items each at least `itemBytes` long: no more than fit in what is left.
   bool count(quint32& n, qint64 itemBytes) { return number(n) && qint64(n) * itemBytes <= m_end - m_p; }
-  bool text(QString& t) {
+  bool text(QByteArrayView& t) {
     quint32 n;
     if (!number(n) || n > quint32(m_end - m_p)) return false;
-    t = QString::fromUtf8(m_p, n);
+    t = QByteArrayView(m_p, n);
     m_p += n;
     return true;
   }
@@ -68,6 +66,39 @@ class BodyReader {
   const char* m_p;
   const char* m_end;
 };
+
+// Walks a body: onSlides(count) first, then onShape(slide, index, count,
+// frame, text) for each top-level shape in order (count: the slide's shapes), then onNested(slide, shape,
+// where, text) for each text inside a shape; texts as the body holds them (UTF-8). False when it is not such
+// a body.
+template <class OnSlides, class OnShape, class OnNested>
+bool walkBody(const QByteArray& body, OnSlides&& onSlides, OnShape&& onShape, OnNested&& onNested) {
+  BodyReader r(body);
+  char version = 0;
+  quint32 slides = 0;
+  if (!r.byte(version) || version != bodyVersion || !r.count(slides, 4)) return false;
+  onSlides(slides);
+  for (quint32 s = 0; s < slides; ++s) {
+    quint32 shapes = 0;
+    if (!r.count(shapes, 5)) return false;
+    for (quint32 i = 0; i < shapes; ++i) {
+      char frame = 0;
+      QByteArrayView text;
+      if (!r.byte(frame) || !r.text(text)) return false;
+      onShape(s, i, shapes, frame != 0, text);
+    }
+  }
+  quint32 inside = 0;
+  if (!r.count(inside, 16)) return false;
+  for (quint32 i = 0; i < inside; ++i) {
+    quint32 slide = 0, shape = 0;
+    QByteArrayView where, text;
+    if (!r.number(slide) || slide >= slides || !r.number(shape) || !r.text(where) || !r.text(text))
+      return false;
+    onNested(slide, shape, where, text);
+  }
+  return r.atEnd();
+}
 
 }  // namespace
 
@@ -97,48 +128,47 @@ QByteArray StoredDecks::bodyOf(const Deck& deck) {
 }
 
 std::optional<Deck> StoredDecks::deckOf(const QByteArray& body) {
-  BodyReader r(body);
   Deck deck;
   deck.boxesRead = false;
-  char version = 0;
-  quint32 slides = 0;
-  if (!r.byte(version) || version != bodyVersion || !r.count(slides, 4)) return std::nullopt;
-  deck.slides.resize(slides);
-  for (Slide& slide : deck.slides) {
-    quint32 shapes = 0;
-    if (!r.count(shapes, 5)) return std::nullopt;
-    slide.shapes.resize(shapes);
-    for (Shape& shape : slide.shapes) {
-      char frame = 0;
-      if (!r.byte(frame) || !r.text(shape.text)) return std::nullopt;
-      shape.hasTextFrame = frame != 0;
-    }
-  }
-  quint32 inside = 0;
-  if (!r.count(inside, 16)) return std::nullopt;
-  for (quint32 i = 0; i < inside; ++i) {
-    quint32 slide = 0, shape = 0;
-    NestedText n;
-    if (!r.number(slide) || slide >= slides || !r.number(shape) || !r.text(n.where) || !r.text(n.text))
-      return std::nullopt;
-    n.shape = static_cast<int>(shape);
-    deck.slides[slide].nested.push_back(std::move(n));
-  }
-  if (!r.atEnd()) return std::nullopt;
+  const bool whole = walkBody(
+      body, [&](quint32 slides) { deck.slides.resize(slides); },
+      [&](quint32 slide, quint32 index, quint32 count, bool frame, QByteArrayView text) {
+        std::vector<Shape>& shapes = deck.slides[slide].shapes;
+        if (index == 0) shapes.reserve(count);
+        Shape& shape = shapes.emplace_back();
+        shape.hasTextFrame = frame;
+        shape.text = QString::fromUtf8(text);
+      },
+      [&](quint32 slide, quint32 shape, QByteArrayView where, QByteArrayView text) {
+        NestedText& n = deck.slides[slide].nested.emplace_back();
+        n.shape = static_cast<int>(shape);
+        n.where = QString::fromUtf8(where);
+        n.text = QString::fromUtf8(text);
+      });
+  if (!whole) return std::nullopt;
   return deck;
 }
 
-QString StoredDecks::indexTextOf(const Deck& deck) {
+std::optional<QByteArray> StoredDecks::indexTextOf(const QByteArray& body) {
   // Every text on a line of its own: a term that would span two texts only
   // makes a deck a candidate in vain, it never hides one.
-  QString all;
-  for (const Slide& slide : deck.slides) {
-    for (const Shape& shape : slide.shapes)
-      if (!shape.text.isEmpty()) all += shape.text + QLatin1Char('\n');
-    for (const NestedText& n : slide.nested)
-      if (!n.text.isEmpty()) all += n.text + QLatin1Char('\n');
-  }
-  return foldedForFind(all);
+  QByteArray all;
+  all.reserve(body.size());
+  auto add = [&](QByteArrayView text) {
+    if (text.isEmpty()) return;
+    all.append(text);
+    all.append('\n');
+  };
+  const bool whole = walkBody(
+      body, [](quint32) {}, [&](quint32, quint32, quint32, bool, QByteArrayView text) { add(text); },
+      [&](quint32, quint32, QByteArrayView, QByteArrayView text) { add(text); });
+  if (!whole) return std::nullopt;
+  return all;
+}
+
+std::unique_ptr<DeckStore> StoredDecks::openUserStore(const SettingsStore& settings, DeckStore::Warn warn) {
+  return DeckStore::open(DeckStore::defaultFile(), DeckStore::maxBytesSetting(settings), std::move(warn),
+                         [](const QByteArray& body) { return indexTextOf(body); });
 }
 
 bool StoredDeckReader::canonicalStamp(const QString& path, QString& canonical, FileStamp& stamp) {
@@ -195,8 +225,9 @@ Deck StoredDeckReader::read(const QString& path, ReadDetail detail, const QSet<q
   // change. (A later change of its status alone, as when its times are set,
   // changes the stamp all the same.)
   if (regularFileStamp(canonical) == before && before.modified + DeckCache::racyNanoseconds < readStart) {
-    m_store.keep(canonical, before, presentationReaderVersion, deep, StoredDecks::bodyOf(deck),
-                 StoredDecks::indexTextOf(deck));
+    const QByteArray body = StoredDecks::bodyOf(deck);
+    if (const std::optional<QByteArray> indexText = StoredDecks::indexTextOf(body))
+      m_store.keep(canonical, before, presentationReaderVersion, deep, body, *indexText);
   }
   return deck;
 }

@@ -9,8 +9,9 @@
 
 #include "base/FileAccess.h"
 #include "host/Deck.h"
+#include "store/DeckStore.h"
 
-class DeckStore;
+class SettingsStore;
 
 // Decks as the deck store keeps them: what a search needs of a deck (its
 // slides' top-level shapes with their text-frame flags and texts, and the
@@ -20,8 +21,11 @@ namespace StoredDecks {
 QByteArray bodyOf(const Deck& deck);
 // The deck a body holds (boxes not read); none when it is not such a body.
 std::optional<Deck> deckOf(const QByteArray& body);
-// Every text of the deck, folded as the search folds it, for the text index.
-QString indexTextOf(const Deck& deck);
+// The texts of a body for the store's text index; none when it is not a body.
+std::optional<QByteArray> indexTextOf(const QByteArray& body);
+// The user's store, in the cache folder, bounded as the settings say; null
+// (having warned) when it cannot be used.
+std::unique_ptr<DeckStore> openUserStore(const SettingsStore& settings, DeckStore::Warn warn);
 }  // namespace StoredDecks
 
 // Reads decks for searching through the store: a file whose canonical path

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/CaseFold.h"
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -105,15 +107,13 @@ QString foldedForFind(const QString& text) {
   const qsizetype n = text.size();
   for (qsizetype i = 0; i < n; ++i) {
     const char16_t c = p[i];
-    if (c < 0x80) {
-      out[i] = asciiLower(c);
-    } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
-      const char32_t f = QChar::toCaseFolded(QChar::surrogateToUcs4(c, p[i + 1]));
+    if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
+      const char32_t f = foldedCodePoint(QChar::surrogateToUcs4(c, p[i + 1]));
       out[i] = QChar::highSurrogate(f);
       out[i + 1] = QChar::lowSurrogate(f);
       ++i;
     } else {
-      out[i] = static_cast<char16_t>(QChar::toCaseFolded(char32_t(c)));
+      out[i] = static_cast<char16_t>(foldedCodePoint(char32_t(c)));
     }
   }
   return folded;

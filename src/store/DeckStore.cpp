@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <algorithm>
 
@@ -23,14 +24,27 @@ namespace {
 // another program at the store's path is never taken for one.
 constexpr int applicationId = 0x446B5374;
 
-// The database's text index holds each deck's folded text. Trigrams (three
-// characters) make any substring of three or more characters searchable;
+// The database's text index takes each deck's texts, folded by its tokenizer.
+// Trigrams (three characters) make any substring of three or more characters
+// searchable;
 // detail=none keeps no positions, which makes the index much smaller and
 // quicker to fill: a query then finds every deck that holds all of a term's
 // trigrams, anywhere, which is all a candidate filter needs.
+//
+// The index keeps no copy of the texts (content=''), which would double the
+// store. Such an index cannot drop one deck's entries without being given
+// its text again, so a dropped deck's entries stay, stale: a deck's id is
+// never given again (AUTOINCREMENT), so a stale entry names no deck and only
+// costs room. The trigger counts them; once they outnumber the decks, the
+// index is made anew from the bodies (reindexIfMostlyStale).
+//
+// Bodies have a table of their own, so that the index of kept files is read
+// without reading them, and noting a deck's use rewrites a small row.
+// Pages of 16 KiB hold most bodies in one or two pages rather than a chain of
+// small ones, and waste little on a large one.
 const char* const schema = R"sql(
 CREATE TABLE IF NOT EXISTS decks(
-  id INTEGER PRIMARY KEY,
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
   path TEXT NOT NULL UNIQUE,
   size INTEGER NOT NULL,
   modified INTEGER NOT NULL,
@@ -39,12 +53,23 @@ CREATE TABLE IF NOT EXISTS decks(
   device INTEGER NOT NULL,
   reader INTEGER NOT NULL,
   deep INTEGER NOT NULL,
-  used INTEGER NOT NULL,
+  used INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS decks_by_use ON decks(used);
+CREATE TABLE IF NOT EXISTS bodies(
+  id INTEGER PRIMARY KEY,
   crc INTEGER NOT NULL,
   body BLOB NOT NULL);
-CREATE INDEX IF NOT EXISTS decks_by_use ON decks(used);
-CREATE VIRTUAL TABLE IF NOT EXISTS deck_text USING fts5(text, tokenize='deckscour_trigram', detail=none);
+CREATE VIRTUAL TABLE IF NOT EXISTS deck_text
+  USING fts5(text, tokenize='deckscour_trigram', detail=none, content='', columnsize=0);
+CREATE TABLE IF NOT EXISTS store_counts(name TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;
+INSERT OR IGNORE INTO store_counts VALUES('stale_index_entries', 0);
+CREATE TRIGGER IF NOT EXISTS deck_dropped AFTER DELETE ON decks BEGIN
+  DELETE FROM bodies WHERE id=old.id;
+  UPDATE store_counts SET value=value+1 WHERE name='stale_index_entries';
+END;
 )sql";
+
+constexpr const char* pageSize = "PRAGMA page_size=16384";
 
 qint64 now() {
   return QDateTime::currentSecsSinceEpoch();
@@ -65,7 +90,9 @@ bool makeFolderPrivate(const QString& file) {
 
 // The tables of an empty store, and its marks; in the transaction open on `db`.
 bool makeSchema(sqlite3* db) {
-  return Sql::exec(db, "DROP TABLE IF EXISTS decks; DROP TABLE IF EXISTS deck_text;") &&
+  return Sql::exec(db,
+                   "DROP TABLE IF EXISTS decks; DROP TABLE IF EXISTS bodies; DROP TABLE IF EXISTS deck_text; "
+                   "DROP TABLE IF EXISTS store_counts;") &&
          Sql::exec(db, schema) &&
          Sql::exec(db, QStringLiteral("PRAGMA application_id=%1").arg(applicationId)) &&
          Sql::exec(db, QStringLiteral("PRAGMA user_version=%1").arg(DeckStore::schemaVersion));
@@ -87,7 +114,7 @@ void makeStoreFile(const QString& file) {
   bool made = sqlite3_open_v2(draft.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
               SQLITE_OK;
   registerTrigramTokenizer(db);
-  made = made && Sql::exec(db, "PRAGMA auto_vacuum=INCREMENTAL") &&
+  made = made && Sql::exec(db, pageSize) && Sql::exec(db, "PRAGMA auto_vacuum=INCREMENTAL") &&
          Sql::exec(db, "PRAGMA journal_mode=WAL") && Sql::exec(db, "BEGIN IMMEDIATE") && makeSchema(db) &&
          Sql::exec(db, "COMMIT");
   sqlite3_close(db);
@@ -105,10 +132,11 @@ QString moveAside(const QString& file) {
   return QFile::rename(file, aside) ? aside : QString();
 }
 
-// The query that finds the decks holding every distinct trigram of a folded
-// term: each trigram a quoted string (quotes doubled), joined by AND.
-QString trigramQuery(const QString& folded) {
-  const QList<uint> points = folded.toUcs4();
+// The query that finds the decks holding every trigram of a term: each
+// trigram a quoted string (quotes doubled), joined by AND; the tokenizer
+// folds each.
+QString trigramQuery(const QString& term) {
+  const QList<uint> points = term.toUcs4();
   QStringList trigrams;
   for (qsizetype i = 0; i + 3 <= points.size(); ++i) {
     QString t = QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData() + i), 3);
@@ -170,7 +198,9 @@ sqlite3* DeckStore::openDatabase(const QString& file, const Warn& warn) {
       if (empty || older) {
         // A new store, or one this version has outgrown: (re)made in place,
         // unless another process made it meanwhile.
-        bool made = Sql::exec(db, "PRAGMA auto_vacuum=INCREMENTAL") && Sql::exec(db, "BEGIN IMMEDIATE");
+        // (The page size of a store outgrown stays: it can only be set while the file is empty.)
+        bool made = Sql::exec(db, pageSize) && Sql::exec(db, "PRAGMA auto_vacuum=INCREMENTAL") &&
+                    Sql::exec(db, "BEGIN IMMEDIATE");
         if (made && Sql::integer(db, "PRAGMA application_id") == applicationId &&
             Sql::integer(db, "PRAGMA user_version") == schemaVersion)
           return Sql::exec(db, "COMMIT") ? db : (sqlite3_close(db), nullptr);
@@ -231,20 +261,26 @@ sqlite3* DeckStore::connect(const QString& file, bool readOnly) {
   return db;
 }
 
-std::unique_ptr<DeckStore> DeckStore::open(const QString& file, qint64 maxBytes, Warn warn) {
+std::unique_ptr<DeckStore> DeckStore::open(const QString& file, qint64 maxBytes, Warn warn,
+                                           IndexTextOf indexTextOf) {
   sqlite3* db = openDatabase(file, warn);
   if (!db) return nullptr;
   // Readers never wait for the one writer, and a killed writer leaves the
   // last committed state.
   Sql::exec(db, "PRAGMA journal_mode=WAL");
   Sql::exec(db, "PRAGMA synchronous=NORMAL");
-  std::unique_ptr<DeckStore> store(new DeckStore(db, file, maxBytes, std::move(warn)));
+  std::unique_ptr<DeckStore> store(
+      new DeckStore(db, file, maxBytes, std::move(warn), std::move(indexTextOf)));
   if (sqlite3_db_readonly(db, "main") == 1) store->stopWriting(QStringLiteral("it is read-only"));
   return store;
 }
 
-DeckStore::DeckStore(sqlite3* db, QString file, qint64 maxBytes, Warn warn)
-    : m_file(std::move(file)), m_maxBytes(maxBytes), m_warn(std::move(warn)), m_db(db) {}
+DeckStore::DeckStore(sqlite3* db, QString file, qint64 maxBytes, Warn warn, IndexTextOf indexTextOf)
+    : m_file(std::move(file)),
+      m_maxBytes(maxBytes),
+      m_warn(std::move(warn)),
+      m_indexTextOf(std::move(indexTextOf)),
+      m_db(db) {}
 
 DeckStore::~DeckStore() {
   {
@@ -255,6 +291,7 @@ DeckStore::~DeckStore() {
   m_queueChanged.notify_all();
   if (m_writer.joinable()) m_writer.join();
   std::lock_guard<std::mutex> lock(m_mutex);
+  m_selectBody.reset();
   if (!m_broken) endReadingLocked();
   sqlite3_close(m_db);
 }
@@ -350,8 +387,15 @@ std::optional<QByteArray> DeckStore::bodyLocked(const QString& path, qint64 id) 
     endReadingLocked();
     if (sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK) m_readingSince = written;
   }
-  Sql::Statement select(
-      m_db, "SELECT body, crc, path, size, modified, changed, inode, device FROM decks WHERE id=?");
+  // Prepared once: preparing costs more than the look-up itself.
+  if (!m_selectBody)
+    m_selectBody = std::make_unique<Sql::Statement>(
+        m_db,
+        "SELECT b.body, b.crc, d.path, d.size, d.modified, d.changed, d.inode, d.device FROM decks d "
+        "JOIN bodies b ON b.id=d.id WHERE d.id=?");
+  Sql::Statement& select = *m_selectBody;
+  // Done with the row by the time this returns, so that the read transaction can end.
+  const auto done = qScopeGuard([&] { select.reset(); });
   select.bind(1, id);
   const int rc = select.step();
   if (rc != SQLITE_ROW) {
@@ -377,14 +421,14 @@ std::optional<QByteArray> DeckStore::bodyOf(const QString& path, qint64 id) {
 }
 
 void DeckStore::keep(const QString& path, const FileStamp& stamp, int readerVersion, bool deep,
-                     const QByteArray& body, const QString& indexText) {
+                     const QByteArray& body, const QByteArray& indexText) {
   if (!writing()) return;
   std::unique_lock<std::mutex> lock(m_queueMutex);
   // Reading faster than the writer writes: wait for it rather than hold more.
   m_queueChanged.wait(lock, [&] { return m_queueBytes < maxQueuedBytes || !m_writing || m_closing; });
   if (!m_writing || m_closing) return;
   m_queue.push_back(Pending{path, stamp, readerVersion, deep, body, indexText});
-  m_queueBytes += body.size() + indexText.size() * 2;
+  m_queueBytes += body.size() + indexText.size();
   if (!m_writer.joinable()) m_writer = std::thread([this] { writerLoop(); });
   lock.unlock();
   m_queueChanged.notify_all();
@@ -434,7 +478,7 @@ void DeckStore::writerLoop() {
     std::vector<Pending> batch;
     qint64 bytes = 0;
     while (!m_queue.empty() && static_cast<int>(batch.size()) < writeBatchDecks && bytes < writeBatchBytes) {
-      bytes += m_queue.front().body.size() + m_queue.front().indexText.size() * 2;
+      bytes += m_queue.front().body.size() + m_queue.front().indexText.size();
       batch.push_back(std::move(m_queue.front()));
       m_queue.pop_front();
     }
@@ -446,8 +490,10 @@ void DeckStore::writerLoop() {
       if (!db) db = connect(m_file, false);
       if (!db)
         stopWriting(QStringLiteral("it cannot be opened for writing"));
-      else if (writeBatch(db, batch, touched))
+      else if (writeBatch(db, batch, touched)) {
         evict(db);
+        reindexIfMostlyStale(db);
+      }
     }
     lock.lock();
     m_batchInHand = false;
@@ -473,50 +519,45 @@ bool DeckStore::writeBatch(sqlite3* db, const std::vector<Pending>& batch,
   if (rc != SQLITE_OK) return failed(rc);
   const qint64 time = now();
   Sql::Statement find(db, "SELECT id FROM decks WHERE path=?");
-  Sql::Statement update(
-      db,
-      "UPDATE decks SET size=?2, modified=?3, changed=?4, inode=?5, device=?6, reader=?7, deep=?8, used=?9, "
-      "crc=?10, body=?11 WHERE id=?1");
+  Sql::Statement drop(db, "DELETE FROM decks WHERE id=?");
   Sql::Statement insert(db,
-                        "INSERT INTO decks(path, size, modified, changed, inode, device, reader, deep, used, "
-                        "crc, body) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
-  Sql::Statement unindex(db, "DELETE FROM deck_text WHERE rowid=?");
+                        "INSERT INTO decks(path, size, modified, changed, inode, device, reader, deep, used) "
+                        "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+  Sql::Statement insertBody(db, "INSERT INTO bodies(id, crc, body) VALUES(?, ?, ?)");
   Sql::Statement index(db, "INSERT INTO deck_text(rowid, text) VALUES(?, ?)");
   Sql::Statement use(db, "UPDATE decks SET used=? WHERE path=?");
   std::vector<std::pair<const Pending*, qint64>> written;
   for (const Pending& p : batch) {
+    // A deck kept anew gets a new id: its old one's index entries stay behind.
     find.reset();
     find.bind(1, p.path);
     rc = find.step();
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) return failed(rc);
-    qint64 id = rc == SQLITE_ROW ? find.integer(0) : 0;
-    Sql::Statement& write = id ? update : insert;
-    write.reset();
-    if (id)
-      write.bind(1, id);
-    else
-      write.bind(1, p.path);
-    write.bind(2, p.stamp.size);
-    write.bind(3, p.stamp.modified);
-    write.bind(4, p.stamp.changed);
-    write.bind(5, p.stamp.inode);
-    write.bind(6, p.stamp.device);
-    write.bind(7, p.reader);
-    write.bind(8, p.deep ? 1 : 0);
-    write.bind(9, time);
-    write.bind(10, static_cast<qint64>(checksumOf(p.body)));
-    write.bindBlob(11, p.body);
-    if ((rc = write.step()) != SQLITE_DONE) return failed(rc);
-    if (id) {
-      unindex.reset();
-      unindex.bind(1, id);
-      if ((rc = unindex.step()) != SQLITE_DONE) return failed(rc);
-    } else {
-      id = sqlite3_last_insert_rowid(db);
+    if (rc == SQLITE_ROW) {
+      drop.reset();
+      drop.bind(1, find.integer(0));
+      if ((rc = drop.step()) != SQLITE_DONE) return failed(rc);
     }
+    insert.reset();
+    insert.bind(1, p.path);
+    insert.bind(2, p.stamp.size);
+    insert.bind(3, p.stamp.modified);
+    insert.bind(4, p.stamp.changed);
+    insert.bind(5, p.stamp.inode);
+    insert.bind(6, p.stamp.device);
+    insert.bind(7, p.reader);
+    insert.bind(8, p.deep ? 1 : 0);
+    insert.bind(9, time);
+    if ((rc = insert.step()) != SQLITE_DONE) return failed(rc);
+    const qint64 id = sqlite3_last_insert_rowid(db);
+    insertBody.reset();
+    insertBody.bind(1, id);
+    insertBody.bind(2, static_cast<qint64>(checksumOf(p.body)));
+    insertBody.bindBlob(3, p.body);
+    if ((rc = insertBody.step()) != SQLITE_DONE) return failed(rc);
     index.reset();
     index.bind(1, id);
-    index.bind(2, p.indexText);
+    index.bindUtf8(2, p.indexText);
     if ((rc = index.step()) != SQLITE_DONE) return failed(rc);
     written.emplace_back(&p, id);
   }
@@ -538,6 +579,14 @@ bool DeckStore::writeBatch(sqlite3* db, const std::vector<Pending>& batch,
   return true;
 }
 
+void DeckStore::forgetIds(const std::vector<qint64>& dropped) {
+  if (dropped.empty()) return;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  for (auto it = m_index.begin(); it != m_index.end();)
+    it = std::find(dropped.begin(), dropped.end(), it->id) != dropped.end() ? m_index.erase(it)
+                                                                            : std::next(it);
+}
+
 void DeckStore::evict(sqlite3* db) {
   auto size = [&] {
     const auto pages = Sql::integer(db, "PRAGMA page_count");
@@ -550,6 +599,8 @@ void DeckStore::evict(sqlite3* db) {
   // evict again at once; the least recently used first.
   const qint64 target = m_maxBytes / 10 * 9;
   while (writing() && size() > target) {
+    // Stale index entries take room too: cleared first when they are most of the index.
+    if (reindexIfMostlyStale(db)) continue;
     std::vector<qint64> victims;
     {
       Sql::Statement oldest(db, "SELECT id FROM decks ORDER BY used, id LIMIT 32");
@@ -558,28 +609,63 @@ void DeckStore::evict(sqlite3* db) {
     if (victims.empty()) break;
     if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return;
     Sql::Statement drop(db, "DELETE FROM decks WHERE id=?");
-    Sql::Statement unindex(db, "DELETE FROM deck_text WHERE rowid=?");
     bool ok = true;
     for (qint64 id : victims) {
       drop.reset();
       drop.bind(1, id);
-      unindex.reset();
-      unindex.bind(1, id);
-      ok = ok && drop.step() == SQLITE_DONE && unindex.step() == SQLITE_DONE;
+      ok = ok && drop.step() == SQLITE_DONE;
     }
     if (!ok || sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
       sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
       return;
     }
-    std::lock_guard<std::mutex> lock(m_mutex);
-    for (auto it = m_index.begin(); it != m_index.end();)
-      it = std::find(victims.begin(), victims.end(), it->id) != victims.end() ? m_index.erase(it)
-                                                                              : std::next(it);
+    forgetIds(victims);
   }
   sqlite3_exec(db, "PRAGMA incremental_vacuum", nullptr, nullptr, nullptr);
 }
 
-std::optional<QSet<qint64>> DeckStore::candidates(const QStringList& foldedTerms) {
+bool DeckStore::reindexIfMostlyStale(sqlite3* db) {
+  const auto stale = Sql::integer(db, "SELECT value FROM store_counts WHERE name='stale_index_entries'");
+  const auto decks = Sql::integer(db, "SELECT count(*) FROM decks");
+  if (!stale || !decks || *stale <= *decks) return false;
+  // One transaction: a search in another process sees the old index or the
+  // new one, never one without some decks.
+  if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+  bool ok = Sql::exec(db, "INSERT INTO deck_text(deck_text) VALUES('delete-all')");
+  std::vector<qint64> unreadable;
+  {
+    Sql::Statement bodies(db, "SELECT id, body FROM bodies");
+    Sql::Statement index(db, "INSERT INTO deck_text(rowid, text) VALUES(?, ?)");
+    int rc = SQLITE_ERROR;
+    while (ok && writing() && (rc = bodies.step()) == SQLITE_ROW) {
+      const std::optional<QByteArray> text = m_indexTextOf(bodies.blob(1));
+      if (!text) {
+        unreadable.push_back(bodies.integer(0));
+        continue;
+      }
+      index.reset();
+      index.bind(1, bodies.integer(0));
+      index.bindUtf8(2, *text);
+      ok = index.step() == SQLITE_DONE;
+    }
+    ok = ok && writing() && rc == SQLITE_DONE;
+  }
+  Sql::Statement drop(db, "DELETE FROM decks WHERE id=?");
+  for (qint64 id : unreadable) {
+    drop.reset();
+    drop.bind(1, id);
+    ok = ok && drop.step() == SQLITE_DONE;
+  }
+  ok = ok && Sql::exec(db, "UPDATE store_counts SET value=0 WHERE name='stale_index_entries'");
+  if (!ok || sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+  }
+  forgetIds(unreadable);
+  return true;
+}
+
+std::optional<QSet<qint64>> DeckStore::candidates(const QStringList& terms) {
   std::lock_guard<std::mutex> lock(m_mutex);
   if (m_broken) return std::nullopt;
   // The index of kept files is loaded in the same read transaction: a deck
@@ -590,9 +676,19 @@ std::optional<QSet<qint64>> DeckStore::candidates(const QStringList& foldedTerms
   endReadingLocked();
   if (sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return std::nullopt;
   m_readingSince = written;
+  std::optional<QSet<qint64>> ids = candidatesLocked(terms);
+  // Bodies are read later on a snapshot of their own and checked against the
+  // index; this one is let go, since while a reader holds a snapshot the
+  // writer cannot fold the log back into the database, which then grows by
+  // all that this search keeps and is folded back, and synced, all at once.
+  endReadingLocked();
+  return ids;
+}
+
+std::optional<QSet<qint64>> DeckStore::candidatesLocked(const QStringList& terms) {
   if (!loadIndexLocked()) return std::nullopt;
   QSet<qint64> ids;
-  for (const QString& term : foldedTerms) {
+  for (const QString& term : terms) {
     const QString query = trigramQuery(term);
     if (query.isEmpty()) return std::nullopt;  // under three characters
     Sql::Statement match(m_db, "SELECT rowid FROM deck_text WHERE deck_text MATCH ?");
@@ -614,7 +710,7 @@ DeckStore::Status DeckStore::status() {
   s.file = m_file;
   if (m_broken) return s;
   s.decks = Sql::integer(m_db, "SELECT count(*) FROM decks").value_or(0);
-  s.textBytes = Sql::integer(m_db, "SELECT total(length(body)) FROM decks").value_or(0);
+  s.textBytes = Sql::integer(m_db, "SELECT total(length(body)) FROM bodies").value_or(0);
   const qint64 pages = Sql::integer(m_db, "PRAGMA page_count").value_or(0);
   const qint64 free = Sql::integer(m_db, "PRAGMA freelist_count").value_or(0);
   s.bytes = (pages - free) * Sql::integer(m_db, "PRAGMA page_size").value_or(0);
@@ -636,7 +732,6 @@ int DeckStore::forget(const QStringList& paths) {
   // between "P/" and "P0" ('0' follows '/'), compared as text, never as a pattern.
   Sql::Statement select(m_db, "SELECT id FROM decks WHERE path=?1 OR (path>=?1||'/' AND path<?1||'0')");
   Sql::Statement drop(m_db, "DELETE FROM decks WHERE id=?");
-  Sql::Statement unindex(m_db, "DELETE FROM deck_text WHERE rowid=?");
   int dropped = 0;
   for (const QString& path : paths) {
     QString p = path;
@@ -648,9 +743,7 @@ int DeckStore::forget(const QStringList& paths) {
     for (qint64 id : ids) {
       drop.reset();
       drop.bind(1, id);
-      unindex.reset();
-      unindex.bind(1, id);
-      if (drop.step() != SQLITE_DONE || unindex.step() != SQLITE_DONE) return failed();
+      if (drop.step() != SQLITE_DONE) return failed();
       ++dropped;
     }
   }

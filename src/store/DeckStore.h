@@ -19,12 +19,15 @@
 
 class SettingsStore;
 struct sqlite3;
+namespace Sql {
+class Statement;
+}
 
 // What the readers reported for the decks searched before, kept between runs
 // of both programs in one SQLite database: per deck its canonical path, file
 // stamp, the reader version and whether texts inside shapes were read, the
-// deck itself as an opaque body, and the deck's folded text in an FTS5
-// trigram index that picks the decks a term may occur in.
+// deck itself as an opaque body, and the deck's texts in an FTS5 trigram
+// index that picks the decks a term may occur in.
 //
 // The store is a cache: whatever goes wrong with it costs time, never a row.
 // A damaged, foreign or newer store file is moved aside and a new one made;
@@ -39,7 +42,7 @@ class DeckStore {
  public:
   // Bumped whenever the layout of the database changes; a store of another
   // version is made anew (an older one quietly, a newer one with a warning).
-  static constexpr int schemaVersion = 2;
+  static constexpr int schemaVersion = 3;
   // How long a call waits for another process's write to end before it gives
   // up: long enough for a batch of writes, short enough not to stall a search.
   static constexpr int busyTimeoutMs = 750;
@@ -54,11 +57,15 @@ class DeckStore {
   static constexpr qint64 useGranularitySeconds = 3600;
 
   using Warn = std::function<void(const QString& text)>;
+  // The index text of a kept body (as keep() was given it); none when the
+  // body cannot be read, and the deck is then dropped.
+  using IndexTextOf = std::function<std::optional<QByteArray>(const QByteArray& body)>;
 
   // Opens the store at `file`, creating it (and its folder, private to the
   // user) when missing; `maxBytes` bounds its size (least recently used decks
   // go first). Null, with a warning, when no store can be used there.
-  static std::unique_ptr<DeckStore> open(const QString& file, qint64 maxBytes, Warn warn);
+  static std::unique_ptr<DeckStore> open(const QString& file, qint64 maxBytes, Warn warn,
+                                         IndexTextOf indexTextOf);
   ~DeckStore();
   DeckStore(const DeckStore&) = delete;
   DeckStore& operator=(const DeckStore&) = delete;
@@ -78,18 +85,19 @@ class DeckStore {
   std::optional<QByteArray> bodyOf(const QString& path, qint64 id);
 
   // Keeps a deck, replacing what was kept for that path; `indexText` is the
-  // deck's text as the index takes it (folded as find folds). Written in
-  // batches: flush() writes what is pending.
+  // deck's texts in UTF-8, as they are (the index folds them), each ended by
+  // a line break. Written in batches: flush() writes what is pending.
   void keep(const QString& path, const FileStamp& stamp, int readerVersion, bool deep, const QByteArray& body,
-            const QString& indexText);
+            const QByteArray& indexText);
   void flush();
 
-  // The decks whose indexed text holds every trigram of one of the (folded)
-  // terms: a superset of those the terms occur in. None when a term is too
+  // The decks whose indexed text holds every trigram of one of the terms
+  // (folded or not: the index folds them as it folds the texts): a superset
+  // of those the terms occur in. None when a term is too
   // short for the index (under three characters): then any deck may hold it.
   // Asked before the first idOf(), so that both see the same moment of a
   // store that other processes write.
-  std::optional<QSet<qint64>> candidates(const QStringList& foldedTerms);
+  std::optional<QSet<qint64>> candidates(const QStringList& terms);
 
   struct Status {
     QString file;
@@ -119,21 +127,27 @@ class DeckStore {
     int reader = 0;
     bool deep = false;
     QByteArray body;
-    QString indexText;
+    QByteArray indexText;
   };
 
-  DeckStore(sqlite3* db, QString file, qint64 maxBytes, Warn warn);
+  DeckStore(sqlite3* db, QString file, qint64 maxBytes, Warn warn, IndexTextOf indexTextOf);
   static sqlite3* openDatabase(const QString& file, const Warn& warn);
   static sqlite3* connect(const QString& file, bool readOnly);
 
   // The reading side: m_db, the index, under m_mutex.
   bool loadIndexLocked();
+  std::optional<QSet<qint64>> candidatesLocked(const QStringList& terms);
   std::optional<QByteArray> bodyLocked(const QString& path, qint64 id);
   void endReadingLocked();
   // The writing side: batches written by the writer thread on a connection of its own.
   void writerLoop();
   bool writeBatch(sqlite3* db, const std::vector<Pending>& batch, const std::vector<QString>& touched);
   void evict(sqlite3* db);
+  // Drops entries the writer dropped from the index of kept files.
+  void forgetIds(const std::vector<qint64>& dropped);
+  // Makes the text index anew once stale entries outnumber the decks, so that
+  // its cost stays in proportion to what it served; whether it did.
+  bool reindexIfMostlyStale(sqlite3* db);
   void waitUntilWritten(std::unique_lock<std::mutex>& queueLock);
   // The store cannot be written (busy, full, read-only) or read (damaged): said once.
   void stopWriting(const QString& why);
@@ -143,15 +157,17 @@ class DeckStore {
   const QString m_file;
   const qint64 m_maxBytes;
   const Warn m_warn;
+  const IndexTextOf m_indexTextOf;
   std::atomic<bool> m_writing{true};
   std::atomic<bool> m_broken{false};
   std::mutex m_warnMutex;
   bool m_warned = false;
 
   mutable std::mutex m_mutex;
-  sqlite3* m_db;                  // reads, status and forget
-  std::atomic<int> m_commits{0};  // batches the writer has committed
-  int m_readingSince = -1;        // m_commits when the open read transaction began; -1: none
+  sqlite3* m_db;                                 // reads, status and forget
+  std::unique_ptr<Sql::Statement> m_selectBody;  // on m_db
+  std::atomic<int> m_commits{0};                 // batches the writer has committed
+  int m_readingSince = -1;                       // m_commits when the open read transaction began; -1: none
   bool m_indexLoaded = false;
   QHash<QString, Indexed> m_index;  // path -> entry, loaded once
   std::vector<QString> m_touched;   // paths of entries to mark as used now

@@ -35,8 +35,12 @@ class Statement {
     const QByteArray utf8 = v.toUtf8();
     sqlite3_bind_text(m_stmt, i, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
   }
+  // Bytes bound without a copy: `v` must stay as it is until the statement is reset.
   void bindBlob(int i, const QByteArray& v) {
-    sqlite3_bind_blob(m_stmt, i, v.constData(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_blob(m_stmt, i, v.constData(), static_cast<int>(v.size()), SQLITE_STATIC);
+  }
+  void bindUtf8(int i, const QByteArray& v) {
+    sqlite3_bind_text(m_stmt, i, v.constData(), static_cast<int>(v.size()), SQLITE_STATIC);
   }
   // SQLITE_ROW, SQLITE_DONE or an error.
   int step() { return m_prepared == SQLITE_OK ? sqlite3_step(m_stmt) : m_prepared; }

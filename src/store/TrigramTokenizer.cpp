@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/CaseFold.h"
+
 namespace {
 
 // The trigrams of one document already handed to the index, as keys of their
@@ -14,13 +16,18 @@ class SeenTrigrams {
  public:
   void reset(std::size_t expected) {
     std::size_t capacity = 64;
-    while (capacity < expected * 2) capacity *= 2;
+    m_shift = 58;
+    while (capacity < expected * 2) {
+      capacity *= 2;
+      --m_shift;
+    }
     m_slots.assign(capacity, 0);
   }
   // True the first time a key is seen.
   bool insert(std::uint64_t key) {
     const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 20) & mask;;
+    // The product's top bits, which every bit of the key reaches.
+    for (std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> m_shift);;
          i = (i + 1) & mask) {
       if (m_slots[i] == key) return false;
       if (m_slots[i] == 0) {
@@ -32,6 +39,7 @@ class SeenTrigrams {
 
  private:
   std::vector<std::uint64_t> m_slots;
+  int m_shift = 58;  // 64 - log2(capacity)
 };
 
 // One code point of UTF-8 at `p` (before `end`): its value and the byte after
@@ -64,6 +72,30 @@ void deleteTokenizer(Fts5Tokenizer* tokenizer) {
   delete reinterpret_cast<SeenTrigrams*>(tokenizer);
 }
 
+// Appends the UTF-8 of code point `cp` (a byte that is no UTF-8, as itself).
+char* appendUtf8(char* out, std::uint32_t cp) {
+  if (cp >= 0x110000) {
+    *out++ = static_cast<char>(cp - 0x110000);
+  } else if (cp < 0x80) {
+    *out++ = static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    *out++ = static_cast<char>(0xC0 | (cp >> 6));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    *out++ = static_cast<char>(0xE0 | (cp >> 12));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    *out++ = static_cast<char>(0xF0 | (cp >> 18));
+    *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return out;
+}
+
+// Texts and terms are folded here, code point by code point as the search
+// folds them, so that the index is given the texts as they are.
 int tokenize(Fts5Tokenizer* tokenizer, void* context, int flags, const char* text, int length,
              int (*token)(void*, int, const char*, int, int, int)) {
   auto& seen = *reinterpret_cast<SeenTrigrams*>(tokenizer);
@@ -71,7 +103,7 @@ int tokenize(Fts5Tokenizer* tokenizer, void* context, int flags, const char* tex
   if (document) seen.reset(static_cast<std::size_t>(length));
   const char* const end = text + length;
   const char* start[3] = {text, text, text};  // of the last three code points
-  std::uint32_t cp[3] = {0, 0, 0};
+  std::uint32_t cp[3] = {0, 0, 0};            // folded
   int count = 0;
   for (const char* p = text; p < end;) {
     start[0] = start[1];
@@ -80,12 +112,15 @@ int tokenize(Fts5Tokenizer* tokenizer, void* context, int flags, const char* tex
     cp[0] = cp[1];
     cp[1] = cp[2];
     p = nextCodePoint(p, end, cp[2]);
+    if (cp[2] < 0x110000) cp[2] = foldedCodePoint(cp[2]);
     if (++count < 3) continue;
     const std::uint64_t key =
         (std::uint64_t(1) << 63) | (std::uint64_t(cp[0]) << 42) | (std::uint64_t(cp[1]) << 21) | cp[2];
     if (document && !seen.insert(key)) continue;
+    char folded[12];
+    const char* const foldedEnd = appendUtf8(appendUtf8(appendUtf8(folded, cp[0]), cp[1]), cp[2]);
     const int from = static_cast<int>(start[0] - text), to = static_cast<int>(p - text);
-    const int rc = token(context, 0, start[0], to - from, from, to);
+    const int rc = token(context, 0, folded, static_cast<int>(foldedEnd - folded), from, to);
     if (rc != SQLITE_OK) return rc;
   }
   return SQLITE_OK;

@@ -67,8 +67,9 @@ TEST(StoredDecks, BodiesHoldTheDeckAndNothingElseReadsAsOne) {
 class StoredDeckReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    store = DeckStore::open(dir.filePath("store/decks.sqlite"), qint64(64) << 20,
-                            [this](const QString& w) { warnings << w; });
+    store = DeckStore::open(
+        dir.filePath("store/decks.sqlite"), qint64(64) << 20, [this](const QString& w) { warnings << w; },
+        [](const QByteArray& body) { return StoredDecks::indexTextOf(body); });
     ASSERT_TRUE(store);
     W::Description d;
     d.slides.push_back(

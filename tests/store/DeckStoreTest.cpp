@@ -22,18 +22,24 @@ class DeckStoreTest : public ::testing::Test {
   QStringList warnings;
   QString file() const { return dir.filePath(QStringLiteral("cache/store/decks.sqlite")); }
   std::unique_ptr<DeckStore> open(qint64 maxBytes = qint64(64) << 20) {
-    return DeckStore::open(file(), maxBytes, [this](const QString& w) { warnings << w; });
+    return DeckStore::open(
+        file(), maxBytes, [this](const QString& w) { warnings << w; }, indexTextOf);
   }
   static FileStamp stamp(qint64 n) { return FileStamp{1000 + n, 5000000000 + n, 6000000000 + n, 77 + n, 9}; }
   static QByteArray body(const QString& s) { return s.toUtf8(); }
+  // The tests' bodies are texts; one that starts so cannot be read.
+  static std::optional<QByteArray> indexTextOf(const QByteArray& body) {
+    if (body.startsWith("unreadable")) return std::nullopt;
+    return body;
+  }
 };
 
 TEST_F(DeckStoreTest, KeptDecksComeBackForTheSameVersionOfTheFileOnly) {
   {
     auto store = open();
     ASSERT_TRUE(store);
-    store->keep("/d/a.pptx", stamp(1), 1, false, body("plain a"), foldedForFind("Alpha"));
-    store->keep("/d/b.pptx", stamp(2), 1, true, body("deep b"), foldedForFind("Beta"));
+    store->keep("/d/a.pptx", stamp(1), 1, false, body("plain a"), "Alpha");
+    store->keep("/d/b.pptx", stamp(2), 1, true, body("deep b"), "Beta");
   }  // written when the store closes
   auto store = open();
   ASSERT_TRUE(store);
@@ -62,11 +68,11 @@ TEST_F(DeckStoreTest, KeptDecksComeBackForTheSameVersionOfTheFileOnly) {
   EXPECT_EQ(store->idOf("/d/c.pptx", stamp(1), 1, false), 0);
 
   // Keeping a path again replaces its entry.
-  store->keep("/d/a.pptx", stamp(3), 1, false, body("plain a2"), foldedForFind("Gamma"));
+  store->keep("/d/a.pptx", stamp(3), 1, false, body("plain a2"), "Gamma");
   store->flush();
   EXPECT_EQ(store->idOf("/d/a.pptx", stamp(1), 1, false), 0);
   EXPECT_EQ(store->bodyOf("/d/a.pptx", store->idOf("/d/a.pptx", stamp(3), 1, false)), body("plain a2"));
-  EXPECT_EQ(store->candidates({foldedForFind("alpha")}), QSet<qint64>());
+  EXPECT_FALSE(store->candidates({"alpha"})->contains(store->idOf("/d/a.pptx", stamp(3), 1, false)));
   EXPECT_EQ(store->status().decks, 2);
   EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 
@@ -102,11 +108,10 @@ TEST_F(DeckStoreTest, TheIndexPicksEveryDeckATermOccursIn) {
   auto store = open();
   ASSERT_TRUE(store);
   for (int i = 0; i < texts.size(); ++i)
-    store->keep(QStringLiteral("/d/%1.pptx").arg(i), stamp(i), 1, false, body(texts[i]),
-                foldedForFind(texts[i]));
+    store->keep(QStringLiteral("/d/%1.pptx").arg(i), stamp(i), 1, false, body(texts[i]), body(texts[i]));
   store->flush();
   for (const QString& term : terms) {
-    const std::optional<QSet<qint64>> picked = store->candidates({foldedForFind(term)});
+    const std::optional<QSet<qint64>> picked = store->candidates({term});
     ASSERT_TRUE(picked) << term.toStdString();
     for (int i = 0; i < texts.size(); ++i) {
       if (!findInText(texts[i], term, false, 0)) continue;
@@ -114,7 +119,7 @@ TEST_F(DeckStoreTest, TheIndexPicksEveryDeckATermOccursIn) {
       EXPECT_TRUE(picked->contains(id)) << term.toStdString() << " in " << texts[i].toStdString();
     }
   }
-  EXPECT_EQ(store->candidates({foldedForFind("nowhere at all")}), QSet<qint64>());
+  EXPECT_EQ(store->candidates({"nowhere at all"}), QSet<qint64>());
   EXPECT_FALSE(store->candidates({QStringLiteral("ab")}))
       << "too short for the index: every deck may hold it";
   EXPECT_FALSE(store->candidates({QStringLiteral("alpha"), QStringLiteral("😀")}));
@@ -122,7 +127,7 @@ TEST_F(DeckStoreTest, TheIndexPicksEveryDeckATermOccursIn) {
 }
 
 // Random texts from letters whose folding differs in kind: whatever find finds, the index picks.
-TEST_F(DeckStoreTest, FoldedTextHoldsTheFoldedTermWhereverFindFindsIt) {
+TEST_F(DeckStoreTest, TheIndexFoldsAsFindFolds) {
   const QString letters =
       QStringLiteral("aAbBsSkK \u212A\u017F\u00DF\u03A3\u03C3\u03C2\u0130i\u0131I\u00C4\u00E4");
   QRandomGenerator random(7);
@@ -131,11 +136,22 @@ TEST_F(DeckStoreTest, FoldedTextHoldsTheFoldedTermWhereverFindFindsIt) {
     for (int i = 0; i < n; ++i) s += letters[random.bounded(int(letters.size()))];
     return s;
   };
-  for (int round = 0; round < 3000; ++round) {
-    const QString t = text(12), term = text(3);
-    if (findInText(t, term, false, 0)) {
-      EXPECT_TRUE(foldedForFind(t).contains(foldedForFind(term)))
-          << t.toStdString() << " / " << term.toStdString();
+  auto store = open();
+  ASSERT_TRUE(store);
+  QStringList texts;
+  for (int i = 0; i < 300; ++i) {
+    texts << text(12);
+    store->keep(QStringLiteral("/d/%1.pptx").arg(i), stamp(i), 1, false, body(texts[i]), body(texts[i]));
+  }
+  store->flush();
+  for (int round = 0; round < 300; ++round) {
+    const QString term = text(3);
+    const std::optional<QSet<qint64>> picked = store->candidates({term});
+    ASSERT_TRUE(picked);
+    for (int i = 0; i < texts.size(); ++i) {
+      if (!findInText(texts[i], term, false, 0)) continue;
+      EXPECT_TRUE(picked->contains(store->idOf(QStringLiteral("/d/%1.pptx").arg(i), stamp(i), 1, false)))
+          << texts[i].toStdString() << " / " << term.toStdString();
     }
   }
 }
@@ -194,6 +210,50 @@ TEST_F(DeckStoreTest, AnEntryReplacedByAnotherProcessMeanwhileIsAMiss) {
   EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
+// A deck kept anew leaves its old index entries behind; once they outnumber
+// the decks, the index is made anew from the bodies, and a body that cannot
+// be read then is dropped with its deck.
+TEST_F(DeckStoreTest, StaleIndexEntriesAreClearedOnceTheyOutnumberTheDecks) {
+  const int decks = 600;
+  auto path = [](int i) { return QStringLiteral("/d/%1.pptx").arg(i); };
+  auto store = open();
+  ASSERT_TRUE(store);
+  auto keepAll = [&](const QString& word, int version) {
+    for (int i = 0; i < decks; ++i)
+      store->keep(path(i), stamp(version * decks + i), 1, false, body(word), body(word));
+    store->flush();
+  };
+  auto stale = [&] {
+    sqlite3* db = nullptr;
+    sqlite3_open(file().toUtf8().constData(), &db);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT value FROM store_counts WHERE name='stale_index_entries'", -1, &s,
+                       nullptr);
+    const qint64 n = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return n;
+  };
+  store->keep("/d/odd.pptx", stamp(0), 1, false, body("unreadable"), "unreadable");
+  keepAll("alpha", 0);
+  keepAll("beta", 1);
+  EXPECT_EQ(stale(), decks);
+  EXPECT_EQ(store->candidates({"alpha"})->size(), decks) << "stale, and naming no deck";
+  EXPECT_EQ(store->idOf(path(0), stamp(0), 1, false), 0);
+  keepAll("gamma", 2);  // made anew once the stale entries pass the bound, and outnumber the decks
+  EXPECT_LT(stale(), decks);
+  EXPECT_EQ(store->candidates({"alpha"}), QSet<qint64>());
+  QSet<qint64> live;
+  for (int i = 0; i < decks; ++i)
+    if (const qint64 id = store->idOf(path(i), stamp(2 * decks + i), 1, false)) live << id;
+  EXPECT_EQ(live.size(), decks);
+  EXPECT_EQ(store->idOf("/d/odd.pptx", stamp(0), 1, false), 0) << "the unreadable body went with its deck";
+  EXPECT_EQ(store->candidates({"gamma"}), live);
+  EXPECT_FALSE(store->candidates({"beta"})->intersects(live));
+  EXPECT_EQ(store->status().decks, decks);
+  EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
 TEST_F(DeckStoreTest, ADamagedBodyIsAMissNeverAWrongDeck) {
   {
     auto store = open();
@@ -201,7 +261,7 @@ TEST_F(DeckStoreTest, ADamagedBodyIsAMissNeverAWrongDeck) {
   }
   sqlite3* db = nullptr;
   sqlite3_open(file().toUtf8().constData(), &db);
-  sqlite3_exec(db, "UPDATE decks SET body=CAST('the text as reaD' AS BLOB)", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "UPDATE bodies SET body=CAST('the text as reaD' AS BLOB)", nullptr, nullptr, nullptr);
   sqlite3_close(db);
   auto store = open();
   const qint64 id = store->idOf("/d/a.pptx", stamp(1), 1, false);
@@ -237,8 +297,7 @@ TEST_F(DeckStoreTest, ABoundedStoreDropsTheLeastRecentlyUsedDecks) {
   for (int i = 0; i < 200; ++i) {
     QByteArray b(32 * 1024, Qt::Uninitialized);
     for (char& c : b) c = char('a' + random.bounded(26));
-    store->keep(QStringLiteral("/d/%1.pptx").arg(i), stamp(i), 1, false, b,
-                QString::fromLatin1(b.left(2000)));
+    store->keep(QStringLiteral("/d/%1.pptx").arg(i), stamp(i), 1, false, b, b.left(2000));
   }
   store->flush();
   const DeckStore::Status s = store->status();
