@@ -39,7 +39,7 @@ class BodyWriter {
 // Reads a body, refusing anything that runs past its end.
 class BodyReader {
  public:
-  explicit BodyReader(const QByteArray& in) : m_p(in.constData()), m_end(in.constData() + in.size()) {}
+  explicit BodyReader(QByteArrayView in) : m_p(in.constData()), m_end(in.constData() + in.size()) {}
   bool byte(char& b) {
     if (m_end - m_p < 1) return false;
     b = *m_p++;
@@ -72,7 +72,7 @@ class BodyReader {
 // where, text) for each text inside a shape; texts as the body holds them (UTF-8). False when it is not such
 // a body.
 template <class OnSlides, class OnShape, class OnNested>
-bool walkBody(const QByteArray& body, OnSlides&& onSlides, OnShape&& onShape, OnNested&& onNested) {
+bool walkBody(QByteArrayView body, OnSlides&& onSlides, OnShape&& onShape, OnNested&& onNested) {
   BodyReader r(body);
   char version = 0;
   quint32 slides = 0;
@@ -127,7 +127,7 @@ QByteArray StoredDecks::bodyOf(const Deck& deck) {
   return out;
 }
 
-std::optional<Deck> StoredDecks::deckOf(const QByteArray& body) {
+std::optional<Deck> StoredDecks::deckOf(QByteArrayView body, bool inside) {
   Deck deck;
   deck.boxesRead = false;
   const bool whole = walkBody(
@@ -140,6 +140,7 @@ std::optional<Deck> StoredDecks::deckOf(const QByteArray& body) {
         shape.text = QString::fromUtf8(text);
       },
       [&](quint32 slide, quint32 shape, QByteArrayView where, QByteArrayView text) {
+        if (!inside) return;
         NestedText& n = deck.slides[slide].nested.emplace_back();
         n.shape = static_cast<int>(shape);
         n.where = QString::fromUtf8(where);
@@ -149,7 +150,7 @@ std::optional<Deck> StoredDecks::deckOf(const QByteArray& body) {
   return deck;
 }
 
-std::optional<QByteArray> StoredDecks::indexTextOf(const QByteArray& body) {
+std::optional<QByteArray> StoredDecks::indexTextOf(QByteArrayView body) {
   // Every text on a line of its own: a term that would span two texts only
   // makes a deck a candidate in vain, it never hides one.
   QByteArray all;
@@ -210,13 +211,10 @@ Deck StoredDeckReader::read(const QString& path, ReadDetail detail, const QSet<q
   if (!canonicalStamp(path, canonical, before)) return readPresentationFile(path, detail, m_files);
   if (const qint64 id = m_store.idOf(canonical, before, presentationReaderVersion, deep)) {
     if (candidates && !candidates->contains(id)) return Deck{};
-    const std::optional<QByteArray> body = m_store.bodyOf(canonical, id);
-    if (std::optional<Deck> deck = body ? StoredDecks::deckOf(*body) : std::nullopt) {
-      // Kept from a deep reading: a plain search is given what a plain reading gives.
-      if (!deep)
-        for (Slide& slide : deck->slides) slide.nested.clear();
-      return std::move(*deck);
-    }
+    // Kept from a deep reading: a plain search is given what a plain reading gives.
+    std::optional<Deck> deck;
+    m_store.useBody(canonical, id, [&](QByteArrayView body) { deck = StoredDecks::deckOf(body, deep); });
+    if (deck) return std::move(*deck);
   }
   const qint64 readStart = QDateTime::currentMSecsSinceEpoch() * 1000000;
   Deck deck = readPresentationFile(path, detail, m_files);

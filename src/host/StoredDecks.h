@@ -19,10 +19,11 @@ class SettingsStore;
 // showing a slide reads the file again.
 namespace StoredDecks {
 QByteArray bodyOf(const Deck& deck);
-// The deck a body holds (boxes not read); none when it is not such a body.
-std::optional<Deck> deckOf(const QByteArray& body);
+// The deck a body holds (boxes not read), with the texts inside shapes
+// unless `inside` is false; none when it is not such a body.
+std::optional<Deck> deckOf(QByteArrayView body, bool inside = true);
 // The texts of a body for the store's text index; none when it is not a body.
-std::optional<QByteArray> indexTextOf(const QByteArray& body);
+std::optional<QByteArray> indexTextOf(QByteArrayView body);
 // The user's store, in the cache folder, bounded as the settings say; null
 // (having warned) when it cannot be used.
 std::unique_ptr<DeckStore> openUserStore(const SettingsStore& settings, DeckStore::Warn warn);

@@ -75,7 +75,7 @@ qint64 now() {
   return QDateTime::currentSecsSinceEpoch();
 }
 
-quint32 checksumOf(const QByteArray& body) {
+quint32 checksumOf(QByteArrayView body) {
   return libdeflate_crc32(0, body.constData(), static_cast<size_t>(body.size()));
 }
 
@@ -291,7 +291,7 @@ DeckStore::~DeckStore() {
   m_queueChanged.notify_all();
   if (m_writer.joinable()) m_writer.join();
   std::lock_guard<std::mutex> lock(m_mutex);
-  m_selectBody.reset();
+  m_idleBodyReaders.clear();
   if (!m_broken) endReadingLocked();
   sqlite3_close(m_db);
 }
@@ -375,49 +375,101 @@ void DeckStore::endReadingLocked() {
   m_readingSince = -1;
 }
 
-std::optional<QByteArray> DeckStore::bodyLocked(const QString& path, qint64 id) {
-  if (m_broken) return std::nullopt;
-  const auto kept = m_index.constFind(path);
-  if (kept == m_index.constEnd() || kept->id != id) return std::nullopt;
-  // Reads share one read transaction (each on its own would lock and look at
-  // the log anew), begun again once the writer has committed, so that what
-  // it wrote can be read.
-  const int written = m_commits.load();
-  if (m_readingSince != written) {
-    endReadingLocked();
-    if (sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK) m_readingSince = written;
+// A connection of the reading side for bodies, used by one thread at a time,
+// so that threads reading bodies do not wait for one another.
+struct DeckStore::BodyReader {
+  sqlite3* db = nullptr;
+  std::unique_ptr<Sql::Statement> select;  // prepared once: preparing costs more than the look-up
+  int readingSince = -1;                   // m_commits when its read transaction began; -1: none
+
+  ~BodyReader() {
+    select.reset();
+    sqlite3_close(db);
   }
-  // Prepared once: preparing costs more than the look-up itself.
-  if (!m_selectBody)
-    m_selectBody = std::make_unique<Sql::Statement>(
-        m_db,
-        "SELECT b.body, b.crc, d.path, d.size, d.modified, d.changed, d.inode, d.device FROM decks d "
-        "JOIN bodies b ON b.id=d.id WHERE d.id=?");
-  Sql::Statement& select = *m_selectBody;
+  void endReading() {
+    if (readingSince < 0) return;
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    readingSince = -1;
+  }
+};
+
+std::unique_ptr<DeckStore::BodyReader> DeckStore::takeBodyReader() {
+  {
+    std::lock_guard<std::mutex> lock(m_bodyReadersMutex);
+    if (!m_idleBodyReaders.empty()) {
+      std::unique_ptr<BodyReader> reader = std::move(m_idleBodyReaders.back());
+      m_idleBodyReaders.pop_back();
+      return reader;
+    }
+  }
+  auto reader = std::make_unique<BodyReader>();
+  reader->db = connect(m_file, false);
+  if (!reader->db) return nullptr;
+  reader->select = std::make_unique<Sql::Statement>(
+      reader->db,
+      "SELECT b.body, b.crc, d.path, d.size, d.modified, d.changed, d.inode, d.device FROM decks d "
+      "JOIN bodies b ON b.id=d.id WHERE d.id=?");
+  return reader;
+}
+
+void DeckStore::giveBack(std::unique_ptr<BodyReader> reader) {
+  std::lock_guard<std::mutex> lock(m_bodyReadersMutex);
+  m_idleBodyReaders.push_back(std::move(reader));
+}
+
+void DeckStore::endBodyReading() {
+  std::lock_guard<std::mutex> lock(m_bodyReadersMutex);
+  for (const auto& reader : m_idleBodyReaders) reader->endReading();
+}
+
+bool DeckStore::useBody(const QString& path, qint64 id, const std::function<void(QByteArrayView body)>& use) {
+  FileStamp keptStamp;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_broken) return false;
+    const auto kept = m_index.constFind(path);
+    if (kept == m_index.constEnd() || kept->id != id) return false;
+    keptStamp = kept->stamp;
+  }
+  std::unique_ptr<BodyReader> reader = takeBodyReader();
+  if (!reader) return false;
+  const auto giveItBack = qScopeGuard([&] { giveBack(std::move(reader)); });
+  // A reader's look-ups share one read transaction (each on its own would
+  // lock and look at the log anew), begun again once the writer has
+  // committed, so that what it wrote can be read.
+  const int written = m_commits.load();
+  if (reader->readingSince != written) {
+    reader->endReading();
+    if (sqlite3_exec(reader->db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK)
+      reader->readingSince = written;
+  }
+  Sql::Statement& select = *reader->select;
   // Done with the row by the time this returns, so that the read transaction can end.
   const auto done = qScopeGuard([&] { select.reset(); });
   select.bind(1, id);
   const int rc = select.step();
   if (rc != SQLITE_ROW) {
-    if (Sql::isDamage(rc)) giveUp(Sql::errorOf(m_db));
-    return std::nullopt;  // gone meanwhile, or busy
+    if (Sql::isDamage(rc)) giveUp(Sql::errorOf(reader->db));
+    return false;  // gone meanwhile, or busy
   }
   // Another process may have replaced the entry, or dropped it and given its
   // id to another file, since the index was loaded.
   const FileStamp stamp{select.integer(3), select.integer(4), select.integer(5), select.integer(6),
                         select.integer(7)};
-  if (select.text(2) != path || !(stamp == kept->stamp)) return std::nullopt;
-  QByteArray body = select.blob(0);
+  if (select.text(2) != path || !(stamp == keptStamp)) return false;
+  const QByteArrayView body = select.blobView(0);
   if (checksumOf(body) != static_cast<quint32>(select.integer(1))) {
     giveUp(QStringLiteral("a kept deck does not match its checksum"));
-    return std::nullopt;
+    return false;
   }
-  return body;
+  use(body);
+  return true;
 }
 
 std::optional<QByteArray> DeckStore::bodyOf(const QString& path, qint64 id) {
-  std::lock_guard<std::mutex> lock(m_mutex);
-  return bodyLocked(path, id);
+  std::optional<QByteArray> body;
+  useBody(path, id, [&](QByteArrayView b) { body = b.toByteArray(); });
+  return body;
 }
 
 void DeckStore::keep(const QString& path, const FileStamp& stamp, int readerVersion, bool deep,
@@ -454,6 +506,7 @@ void DeckStore::flush() {
   }
   // Between searches no snapshot is held: it would keep the log from being
   // folded back into the database.
+  endBodyReading();
   std::lock_guard<std::mutex> lock(m_mutex);
   if (!m_broken) endReadingLocked();
 }

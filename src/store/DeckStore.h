@@ -19,9 +19,6 @@
 
 class SettingsStore;
 struct sqlite3;
-namespace Sql {
-class Statement;
-}
 
 // What the readers reported for the decks searched before, kept between runs
 // of both programs in one SQLite database: per deck its canonical path, file
@@ -79,9 +76,12 @@ class DeckStore {
   // The entry kept for this version of the file by this reader version (with
   // `deep`, only one that holds the texts inside shapes too); 0 on a miss.
   qint64 idOf(const QString& path, const FileStamp& stamp, int readerVersion, bool deep);
-  // The body of the entry idOf() gave for `path`; none when it is gone, no
-  // longer that version of that file (another process replaced it
+  // Hands the body of the entry idOf() gave for `path` to `use`, which is done
+  // with it when it returns; false, without calling it, when the entry is
+  // gone, no longer that version of that file (another process replaced it
   // meanwhile), or damaged.
+  bool useBody(const QString& path, qint64 id, const std::function<void(QByteArrayView body)>& use);
+  // The same, as a copy.
   std::optional<QByteArray> bodyOf(const QString& path, qint64 id);
 
   // Keeps a deck, replacing what was kept for that path; `indexText` is the
@@ -137,7 +137,10 @@ class DeckStore {
   // The reading side: m_db, the index, under m_mutex.
   bool loadIndexLocked();
   std::optional<QSet<qint64>> candidatesLocked(const QStringList& terms);
-  std::optional<QByteArray> bodyLocked(const QString& path, qint64 id);
+  struct BodyReader;
+  std::unique_ptr<BodyReader> takeBodyReader();
+  void giveBack(std::unique_ptr<BodyReader> reader);
+  void endBodyReading();
   void endReadingLocked();
   // The writing side: batches written by the writer thread on a connection of its own.
   void writerLoop();
@@ -164,13 +167,15 @@ class DeckStore {
   bool m_warned = false;
 
   mutable std::mutex m_mutex;
-  sqlite3* m_db;                                 // reads, status and forget
-  std::unique_ptr<Sql::Statement> m_selectBody;  // on m_db
-  std::atomic<int> m_commits{0};                 // batches the writer has committed
-  int m_readingSince = -1;                       // m_commits when the open read transaction began; -1: none
+  sqlite3* m_db;                  // reads, status and forget
+  std::atomic<int> m_commits{0};  // batches the writer has committed
+  int m_readingSince = -1;        // m_commits when the open read transaction began; -1: none
   bool m_indexLoaded = false;
   QHash<QString, Indexed> m_index;  // path -> entry, loaded once
   std::vector<QString> m_touched;   // paths of entries to mark as used now
+
+  std::mutex m_bodyReadersMutex;
+  std::vector<std::unique_ptr<BodyReader>> m_idleBodyReaders;
 
   std::mutex m_queueMutex;
   std::condition_variable m_queueChanged;

@@ -54,6 +54,11 @@ class Statement {
     const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
     return QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, column));
   }
+  // Valid until the statement steps again or is reset.
+  QByteArrayView blobView(int column) {
+    const auto* p = static_cast<const char*>(sqlite3_column_blob(m_stmt, column));
+    return QByteArrayView(p, sqlite3_column_bytes(m_stmt, column));
+  }
   QByteArray blob(int column) {
     const auto* p = static_cast<const char*>(sqlite3_column_blob(m_stmt, column));
     return QByteArray(p, sqlite3_column_bytes(m_stmt, column));
