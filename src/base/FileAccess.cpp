@@ -30,12 +30,14 @@ Failure systemFailure() {
 // A regular file, read with pread.
 class RegularFile : public OpenedFile {
  public:
-  explicit RegularFile(int fd) : m_fd(fd) {}
+  RegularFile(int fd, const struct stat& opened) : m_fd(fd), m_opened(stampOf(opened)) {}
   ~RegularFile() override { ::close(m_fd); }
   RegularFile(const RegularFile&) = delete;
   RegularFile& operator=(const RegularFile&) = delete;
 
   FileStamp stamp() override {
+    // The first ask is answered by the look opening took: nothing was read in between.
+    if (m_opened) return *std::exchange(m_opened, std::nullopt);
     struct stat st {};
     if (::fstat(m_fd, &st) != 0) throw systemFailure();
     return stampOf(st);
@@ -55,6 +57,7 @@ class RegularFile : public OpenedFile {
 
  private:
   int m_fd;
+  std::optional<FileStamp> m_opened;
 };
 
 // A pipe or a device: what it gave when opened.
@@ -123,7 +126,7 @@ class SystemFiles : public FileAccess {
     }
     if (::fstat(file.fd, &st) != 0) throw systemFailure();
     if (S_ISDIR(st.st_mode)) throw Failure(QStringLiteral("Permission denied"));
-    if (S_ISREG(st.st_mode)) return std::make_unique<RegularFile>(file.release());
+    if (S_ISREG(st.st_mode)) return std::make_unique<RegularFile>(file.release(), st);
     return std::make_unique<HeldFile>(readToEnd(file.fd));
   }
 };

@@ -32,7 +32,7 @@ FileStamp stampOf(const struct stat& st);
 class OpenedFile {
  public:
   virtual ~OpenedFile() = default;
-  // The file as it is now. Throws Failure.
+  // The file as it is now (asked first, it may be as it was opened). Throws Failure.
   virtual FileStamp stamp() = 0;
   // Reads up to `size` bytes from `offset` into `into`; fewer only where the
   // file ends. Throws Failure when the system reports an error.

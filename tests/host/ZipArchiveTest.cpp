@@ -54,6 +54,31 @@ qsizetype centralRecordOf(const QByteArray& zip, const QByteArray& name) {
   return -1;
 }
 
+// The package with `extra` bytes of extra field in the local header of one
+// entry (the central directory's record of it has none), which the zip
+// layer cannot guess from the directory.
+QByteArray withLocalExtra(QByteArray zip, const QByteArray& name, int extra) {
+  const qsizetype central = centralRecordOf(zip, name);
+  const quint32 local = qFromLittleEndian<quint32>(zip.constData() + central + 42);
+  const quint16 nameLength = qFromLittleEndian<quint16>(zip.constData() + local + 26);
+  const quint16 oldExtra = qFromLittleEndian<quint16>(zip.constData() + local + 28);
+  qToLittleEndian<quint16>(quint16(oldExtra + extra), zip.data() + local + 28);
+  // An unknown extra field: its id and length, then its bytes.
+  QByteArray field(4, '\0');
+  qToLittleEndian<quint16>(0xCAFE, field.data());
+  qToLittleEndian<quint16>(quint16(extra - 4), field.data() + 2);
+  field += QByteArray(extra - 4, 'x');
+  zip.insert(local + 30 + nameLength + oldExtra, field);
+  for (qsizetype at = zip.indexOf("PK\x01\x02"); at >= 0; at = zip.indexOf("PK\x01\x02", at + 4)) {
+    const quint32 offset = qFromLittleEndian<quint32>(zip.constData() + at + 42);
+    if (offset > local) qToLittleEndian<quint32>(offset + extra, zip.data() + at + 42);
+  }
+  const qsizetype end = zip.lastIndexOf("PK\x05\x06");
+  qToLittleEndian<quint32>(qFromLittleEndian<quint32>(zip.constData() + end + 16) + extra,
+                           zip.data() + end + 16);
+  return zip;
+}
+
 TEST(ZipArchive, PlainPackagesAndOthersReadTheSame) {
   W::Description d;
   d.slides.push_back(
@@ -61,7 +86,8 @@ TEST(ZipArchive, PlainPackagesAndOthersReadTheSame) {
   d.slides.push_back({{W::Item::textBox(QStringLiteral("two"))}, {}});
   for (const bool stored : {false, true}) {
     d.storeUncompressed = stored;
-    const QByteArray plain = W::write(d);
+    // A long extra field where a writer put one: read all the same from a file.
+    const QByteArray plain = withLocalExtra(W::write(d), "ppt/slides/slide1.xml", 300);
     const QByteArray other = withComment(plain);
     const OnDisk plainFile(plain), otherFile(other);
     ZipArchive a(plain), b(other), c(plainFile.source()), e(otherFile.source());

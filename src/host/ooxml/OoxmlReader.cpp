@@ -417,6 +417,7 @@ ReadShape PackageReader::readShape(XmlScanner& xml) {
   const bool deep = readsNested();
   const bool isGroup = deep && xml.localName() == "grpSp";
   const bool isFrame = deep && xml.localName() == "graphicFrame";
+  const bool boxes = readsBoxes();  // else their properties are skipped unread
   int members = 0;
   const int depth = xml.depth();
   m_text.clear();
@@ -452,12 +453,12 @@ ReadShape PackageReader::readShape(XmlScanner& xml) {
           out.placeholderIndex = static_cast<long>(integerAttribute(xml, "idx").value_or(0));
         }
       }
-    } else if (local == "spPr" || local == "grpSpPr") {
+    } else if (boxes && (local == "spPr" || local == "grpSpPr")) {
       const int prDepth = xml.depth();
       while (xml.nextChild(prDepth))
         if (xml.is(Ns::Drawing, "xfrm"))
           if (const auto box = readXfrm(xml)) out.shape.hasBox = true, out.shape.box = *box;
-    } else if (local == "xfrm") {  // p:graphicFrame, p14:contentPart
+    } else if (boxes && local == "xfrm") {  // p:graphicFrame, p14:contentPart
       if (const auto box = readXfrm(xml)) out.shape.hasBox = true, out.shape.box = *box;
     } else if (isSp && local == "txBody" && ns == Ns::Presentation) {
       out.shape.hasTextFrame = true;

@@ -24,6 +24,9 @@ constexpr qint64 endRecordSize = 22;
 constexpr qint64 zip64LocatorSize = 20;
 constexpr qint64 directoryEntrySize = 46;
 constexpr qint64 localHeaderSize = 30;
+// Room for a local header's extra fields (most writers put none, some a time
+// stamp or padding), read with it in the hope of reaching the data at once.
+constexpr qint64 localExtraRoom = 64;
 constexpr quint32 endRecordSignature = 0x06054b50;
 constexpr quint32 zip64LocatorSignature = 0x07064b50;
 constexpr quint32 directoryEntrySignature = 0x02014b50;
@@ -350,11 +353,17 @@ QByteArrayView ZipArchive::storedBytes(const Entry& entry) {
   // checked, as the zip library does not check it either).
   if (local + localHeaderSize > m_source.size())
     throw damaged(QStringLiteral("the entry %1 cannot be found in the zip data").arg(name()));
-  const QByteArrayView header = m_source.read(local, localHeaderSize, m_scratch);
-  const qint64 data = local + localHeaderSize + u16(header.data() + 26) + u16(header.data() + 28);
-  if (data + entry.compressedSize > m_source.size())
+  // One read for the header and the data after it, guessing the header's
+  // length from the directory's name and a little room for extra fields; a
+  // second only where the guess falls short.
+  const qint64 guess = localHeaderSize + static_cast<qint64>(entry.name.size()) + localExtraRoom;
+  const QByteArrayView head =
+      m_source.read(local, std::min(m_source.size() - local, guess + entry.compressedSize), m_scratch);
+  const qint64 data = localHeaderSize + u16(head.data() + 26) + u16(head.data() + 28);  // from `local`
+  if (local + data + entry.compressedSize > m_source.size())
     throw damaged(QStringLiteral("the entry %1 is truncated").arg(name()));
-  return m_source.read(data, entry.compressedSize, m_scratch);
+  if (data + entry.compressedSize <= head.size()) return head.sliced(data, entry.compressedSize);
+  return m_source.read(local + data, entry.compressedSize, m_scratch);
 }
 
 void ZipArchive::readIndex(qint64 index, QByteArray& out) {
