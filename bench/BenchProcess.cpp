@@ -1,6 +1,7 @@
 #include "BenchProcess.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +20,9 @@ ProcessRun runProcess(const QStringList& args) {
   for (QByteArray& a : owned) argv.push_back(a.data());
   argv.push_back(nullptr);
 
+  // A child's peak memory starts from what this process holds when it forks
+  // (the system counts the copy it runs in until exec): hand back what is free.
+  malloc_trim(0);
   QElapsedTimer timer;
   timer.start();
   const pid_t pid = fork();
