@@ -68,9 +68,9 @@ class BodyReader {
 };
 
 // Walks a body: onSlides(count) first, then onShape(slide, index, count,
-// frame, text) for each top-level shape in order (count: the slide's shapes), then onNested(slide, shape,
-// where, text) for each text inside a shape; texts as the body holds them (UTF-8). False when it is not such
-// a body.
+// frame, text) for each top-level shape in order (count: the slide's
+// shapes), then onNested(slide, shape, where, text) for each text inside a
+// shape; texts as the body holds them (UTF-8). False when it is not a body.
 template <class OnSlides, class OnShape, class OnNested>
 bool walkBody(QByteArrayView body, OnSlides&& onSlides, OnShape&& onShape, OnNested&& onNested) {
   BodyReader r(body);

@@ -586,9 +586,11 @@ bool DeckStore::writeBatch(sqlite3* db, const std::vector<Pending>& batch,
     find.bind(1, p.path);
     rc = find.step();
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) return failed(rc);
-    if (rc == SQLITE_ROW) {
+    const qint64 old = rc == SQLITE_ROW ? find.integer(0) : 0;
+    find.reset();
+    if (old) {
       drop.reset();
-      drop.bind(1, find.integer(0));
+      drop.bind(1, old);
       if ((rc = drop.step()) != SQLITE_DONE) return failed(rc);
     }
     insert.reset();
@@ -691,7 +693,7 @@ bool DeckStore::reindexIfMostlyStale(sqlite3* db) {
     Sql::Statement index(db, "INSERT INTO deck_text(rowid, text) VALUES(?, ?)");
     int rc = SQLITE_ERROR;
     while (ok && writing() && (rc = bodies.step()) == SQLITE_ROW) {
-      const std::optional<QByteArray> text = m_indexTextOf(bodies.blob(1));
+      const std::optional<QByteArray> text = m_indexTextOf ? m_indexTextOf(bodies.blob(1)) : std::nullopt;
       if (!text) {
         unreadable.push_back(bodies.integer(0));
         continue;
