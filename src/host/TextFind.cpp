@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "base/CaseFold.h"
-
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -98,23 +96,4 @@ std::optional<PresentationHost::FoundRange> findInText(const QString& text, cons
   }
   if (at < 0) return std::nullopt;
   return PresentationHost::FoundRange{static_cast<int>(at) + 1, static_cast<int>(what.size())};
-}
-
-QString foldedForFind(const QString& text) {
-  QString folded(text.size(), Qt::Uninitialized);
-  char16_t* out = reinterpret_cast<char16_t*>(folded.data());
-  const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
-  const qsizetype n = text.size();
-  for (qsizetype i = 0; i < n; ++i) {
-    const char16_t c = p[i];
-    if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
-      const char32_t f = foldedCodePoint(QChar::surrogateToUcs4(c, p[i + 1]));
-      out[i] = QChar::highSurrogate(f);
-      out[i + 1] = QChar::lowSurrogate(f);
-      ++i;
-    } else {
-      out[i] = static_cast<char16_t>(foldedCodePoint(char32_t(c)));
-    }
-  }
-  return folded;
 }

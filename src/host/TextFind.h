@@ -11,8 +11,3 @@
 // positions and lengths stay those of the text. An empty term finds nothing.
 std::optional<PresentationHost::FoundRange> findInText(const QString& text, const QString& what,
                                                        bool matchCase, int after);
-
-// `text` folded as the search folds it when case does not matter: each code
-// point by Unicode simple case folding, so lengths stay. Where findInText
-// finds a term regardless of case, the folded text holds the folded term.
-QString foldedForFind(const QString& text);

@@ -2,11 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <QChar>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-
-#include "base/CaseFold.h"
 
 namespace {
 
@@ -70,6 +69,14 @@ int createTokenizer(void*, const char**, int, Fts5Tokenizer** out) {
 
 void deleteTokenizer(Fts5Tokenizer* tokenizer) {
   delete reinterpret_cast<SeenTrigrams*>(tokenizer);
+}
+
+// One code point folded as the search folds it when case does not matter:
+// Qt compares without regard to case by Unicode simple case folding, which
+// maps ASCII only to ASCII (A-Z to a-z).
+char32_t foldedCodePoint(char32_t c) {
+  if (c < 0x80) return c >= U'A' && c <= U'Z' ? c + (U'a' - U'A') : c;
+  return QChar::toCaseFolded(c);
 }
 
 // Appends the UTF-8 of code point `cp` (a byte that is no UTF-8, as itself).
