@@ -17,6 +17,7 @@
 #include "base/Failure.h"
 #include "host/PresentationReader.h"
 #include "support/FailingFiles.h"
+#include "support/FailureOf.h"
 #include "writer/PresentationWriter.h"
 
 namespace {
@@ -26,15 +27,6 @@ using Fault = FailingFiles::Fault;
 
 // Above the size up to which files are read whole, so that such a deck is read part by part.
 constexpr qsizetype largeMediaBytes = 4 * readWholeUpTo;
-
-QString failureOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Failure& failure) {
-    return failure.description();
-  }
-  return QStringLiteral("(no failure)");
-}
 
 std::string textsOf(const Deck& deck) {
   std::string out;

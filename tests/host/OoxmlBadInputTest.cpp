@@ -15,6 +15,7 @@
 #include "base/Failure.h"
 #include "host/PresentationReader.h"
 #include "host/zip/ZipArchive.h"
+#include "support/FailureOf.h"
 #include "writer/PresentationWriter.h"
 
 namespace {
@@ -106,15 +107,6 @@ QByteArray encryptedPackage() {
                        static_cast<qsizetype>(gsf_output_size(memory)));
   g_object_unref(memory);
   return out;
-}
-
-QString failureOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Failure& e) {
-    return e.description();
-  }
-  return QStringLiteral("(no failure)");
 }
 
 struct BadInput {

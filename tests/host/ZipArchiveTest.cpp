@@ -10,20 +10,12 @@
 #include "base/Failure.h"
 #include "base/FileAccess.h"
 #include "host/zip/ZipArchive.h"
+#include "support/FailureOf.h"
 #include "writer/PresentationWriter.h"
 
 namespace {
 
 using W = PresentationWriter;
-
-QString failureOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Failure& failure) {
-    return failure.description();
-  }
-  return QStringLiteral("(no failure)");
-}
 
 // The same package with an archive comment, which only the library path reads.
 QByteArray withComment(QByteArray zip) {

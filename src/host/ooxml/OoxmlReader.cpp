@@ -165,6 +165,11 @@ class PackageReader : public OoxmlParts {
   void readGroupMember(XmlScanner& xml, int number, std::vector<NestedText>& out);
   void readGraphic(XmlScanner& xml, std::vector<NestedText>& out);
   void readTable(XmlScanner& xml, std::vector<NestedText>& out);
+  // The texts of the diagram or chart part a relationship of the shape tree
+  // names, read once per part; null when there is none or it cannot be read.
+  const std::vector<QString>* graphicTexts(
+      std::string_view relationship,
+      const std::function<std::vector<QString>(const std::string& part)>& read);
   void readDiagram(std::string_view dataRelationship, std::vector<NestedText>& out);
   void readChart(std::string_view chartRelationship, std::vector<NestedText>& out);
   // The part an internal relationship of the shape tree being read points to; null when none.
@@ -352,49 +357,49 @@ const std::string* PackageReader::treeTarget(std::string_view relationshipId) {
   return nullptr;
 }
 
-void PackageReader::readDiagram(std::string_view dataRelationship, std::vector<NestedText>& out) {
-  // Diagrams are extra, as the notes are: one that cannot be read leaves its
-  // frame without texts.
+const std::vector<QString>* PackageReader::graphicTexts(
+    std::string_view relationship, const std::function<std::vector<QString>(const std::string& part)>& read) {
+  // Diagrams and charts are extra, as the notes are: one that cannot be read
+  // leaves its frame without texts. A part several frames show is read once.
   try {
-    const std::string* dataPart = treeTarget(dataRelationship);
-    if (!dataPart) return;
-    auto cached = m_graphicTexts.find(*dataPart);
-    if (cached == m_graphicTexts.end()) {
-      const std::vector<DiagramText> texts = readDiagramTexts(
-          *dataPart,
-          [this](const std::string& id) {
-            const std::string* target = treeTarget(id);
-            return target ? *target : std::string();
-          },
-          [this](const std::string& name) { return part(name); });
-      std::vector<QString> converted;
-      converted.reserve(texts.size());
-      for (const DiagramText& t : texts) converted.push_back(fromUtf8(t.text));
-      cached = m_graphicTexts.emplace(*dataPart, std::move(converted)).first;
-    }
-    int number = 0;
-    for (const QString& text : cached->second)
-      out.push_back({0, diagramTextPlace(m_nestedPlace, ++number), text});
+    const std::string* target = treeTarget(relationship);
+    if (!target) return nullptr;
+    auto cached = m_graphicTexts.find(*target);
+    if (cached == m_graphicTexts.end()) cached = m_graphicTexts.emplace(*target, read(*target)).first;
+    return &cached->second;
   } catch (const Failure&) {
+    return nullptr;
   }
 }
 
+void PackageReader::readDiagram(std::string_view dataRelationship, std::vector<NestedText>& out) {
+  const std::vector<QString>* texts = graphicTexts(dataRelationship, [this](const std::string& dataPart) {
+    std::vector<QString> converted;
+    for (const DiagramText& t : readDiagramTexts(
+             dataPart,
+             [this](const std::string& id) {
+               const std::string* target = treeTarget(id);
+               return target ? *target : std::string();
+             },
+             [this](const std::string& name) { return part(name); }))
+      converted.push_back(fromUtf8(t.text));
+    return converted;
+  });
+  if (!texts) return;
+  int number = 0;
+  for (const QString& text : *texts) out.push_back({0, diagramTextPlace(m_nestedPlace, ++number), text});
+}
+
 void PackageReader::readChart(std::string_view chartRelationship, std::vector<NestedText>& out) {
-  // Charts are extra, as diagrams are.
-  try {
-    const std::string* chartPart = treeTarget(chartRelationship);
-    if (!chartPart) return;
-    auto cached = m_graphicTexts.find(*chartPart);
-    if (cached == m_graphicTexts.end()) {
-      std::vector<QString> converted;
-      for (const std::string& t : readChartTexts(part(*chartPart), QString::fromStdString(*chartPart)))
-        converted.push_back(fromUtf8(t));
-      cached = m_graphicTexts.emplace(*chartPart, std::move(converted)).first;
-    }
-    const QString place = chartPlace(m_nestedPlace);
-    for (const QString& text : cached->second) out.push_back({0, place, text});
-  } catch (const Failure&) {
-  }
+  const std::vector<QString>* texts = graphicTexts(chartRelationship, [this](const std::string& chartPart) {
+    std::vector<QString> converted;
+    for (const std::string& t : readChartTexts(part(chartPart), QString::fromStdString(chartPart)))
+      converted.push_back(fromUtf8(t));
+    return converted;
+  });
+  if (!texts) return;
+  const QString place = chartPlace(m_nestedPlace);
+  for (const QString& text : *texts) out.push_back({0, place, text});
 }
 
 void PackageReader::readGroupMember(XmlScanner& xml, int number, std::vector<NestedText>& out) {
