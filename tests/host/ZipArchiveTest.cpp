@@ -71,6 +71,30 @@ QByteArray withLocalExtra(QByteArray zip, const QByteArray& name, int extra) {
   return zip;
 }
 
+// The package with `extra` as the extra field, and `comment` as the comment,
+// of one entry's record in the central directory.
+QByteArray withDirectoryExtra(QByteArray zip, const QByteArray& name, const QByteArray& extra,
+                              const QByteArray& comment = {}) {
+  const qsizetype central = centralRecordOf(zip, name);
+  const quint16 nameLength = qFromLittleEndian<quint16>(zip.constData() + central + 28);
+  qToLittleEndian<quint16>(quint16(extra.size()), zip.data() + central + 30);
+  qToLittleEndian<quint16>(quint16(comment.size()), zip.data() + central + 32);
+  zip.insert(central + 46 + nameLength, extra + comment);
+  const qsizetype end = zip.lastIndexOf("PK\x05\x06");
+  qToLittleEndian<quint32>(
+      qFromLittleEndian<quint32>(zip.constData() + end + 12) + quint32(extra.size() + comment.size()),
+      zip.data() + end + 12);
+  return zip;
+}
+
+// An extra field block: its id, its length, then its bytes.
+QByteArray extraField(quint16 id, const QByteArray& data, int claimedLength = -1) {
+  QByteArray field(4, '\0');
+  qToLittleEndian<quint16>(id, field.data());
+  qToLittleEndian<quint16>(quint16(claimedLength < 0 ? data.size() : claimedLength), field.data() + 2);
+  return field + data;
+}
+
 TEST(ZipArchive, PlainPackagesAndOthersReadTheSame) {
   W::Description d;
   d.slides.push_back(
@@ -94,6 +118,32 @@ TEST(ZipArchive, PlainPackagesAndOthersReadTheSame) {
       EXPECT_EQ(a.bytesRead(), other->bytesRead());
       EXPECT_EQ(failureOf([&] { a.read("ppt/none.xml"); }), failureOf([&] { other->read("ppt/none.xml"); }));
     }
+  }
+}
+
+TEST(ZipArchive, ExtraFieldsInTheDirectoryReadAsTheLibraryReadsThem) {
+  W::Description d;
+  d.slides.push_back({{W::Item::textBox(QStringLiteral("one"))}, {}});
+  const QByteArray good = W::write(d);
+  const std::string slide = "ppt/slides/slide1.xml";
+  const QByteArray slideName(slide.c_str());
+  const QByteArray stamp = extraField(0x5455, QByteArray("\x01\x10\x20\x30\x40", 5));
+  for (const QByteArray& bytes :
+       {withDirectoryExtra(good, slideName, stamp), withDirectoryExtra(good, slideName, stamp, "a comment"),
+        withDirectoryExtra(good, slideName, stamp + extraField(0xCAFE, "xy")),
+        // Read by the library: zip64 sizes, a Unicode name, a block running past the field, a stray byte.
+        withDirectoryExtra(good, slideName, extraField(0x0001, QByteArray(8, '\0'))),
+        withDirectoryExtra(good, slideName, extraField(0x7075, "\x01....slide1.xml")),
+        withDirectoryExtra(good, slideName, extraField(0x5455, "\x01", 9)),
+        withDirectoryExtra(good, slideName, "\x01")}) {
+    const QByteArray byLibrary = withComment(bytes);
+    const OnDisk file(bytes);
+    const auto readSlide = [&](const ByteSource& source) {
+      return failureOf([&] { EXPECT_EQ(ZipArchive(good).read(slide), ZipArchive(source).read(slide)); });
+    };
+    const QString expected = readSlide(ByteSource(byLibrary));
+    EXPECT_EQ(expected, readSlide(ByteSource(bytes)));
+    EXPECT_EQ(expected, readSlide(file.source()));
   }
 }
 

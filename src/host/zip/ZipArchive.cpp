@@ -58,6 +58,24 @@ bool asciiWithoutNul(std::string_view s) {
   return true;
 }
 
+// Whether a directory record's extra fields are well formed and none of
+// them is one the zip library would act on: zip64 sizes, or a name or
+// comment in Unicode.
+bool onlyPlainExtraFields(std::string_view extra) {
+  constexpr quint16 zip64Field = 0x0001, unicodeComment = 0x6375, unicodePath = 0x7075;
+  const char* p = extra.data();
+  size_t left = extra.size();
+  while (left > 0) {
+    if (left < 4) return false;
+    const quint16 id = u16(p);
+    const size_t length = u16(p + 2);
+    if (id == zip64Field || id == unicodeComment || id == unicodePath || 4 + length > left) return false;
+    p += 4 + length;
+    left -= 4 + length;
+  }
+  return true;
+}
+
 Failure damaged(const QString& what) {
   return Failure(QStringLiteral("The file is damaged: ") + what);
 }
@@ -161,7 +179,8 @@ bool ZipArchive::indexPlainArchive() {
     if (u32(e) != directoryEntrySignature) return false;
     const quint16 flags = u16(e + 8);
     const qint64 nameLength = u16(e + 28);
-    if ((flags & encryptedFlag) || u16(e + 30) != 0 || u16(e + 32) != 0 || u16(e + 34) != 0) return false;
+    const qint64 extraLength = u16(e + 30), commentLength = u16(e + 32);
+    if ((flags & encryptedFlag) || u16(e + 34) != 0) return false;
     Entry entry;
     entry.method = u16(e + 10);
     entry.crc = u32(e + 16);
@@ -176,6 +195,12 @@ bool ZipArchive::indexPlainArchive() {
     // Package part names are ASCII (anything else is percent-encoded).
     if (!asciiWithoutNul(entry.name)) return false;
     at += nameLength;
+    // Extra fields (time stamps, padding) and comments are passed over; only
+    // the library reads the fields that change what an entry is.
+    if (at + extraLength + commentLength > directorySize ||
+        !onlyPlainExtraFields(std::string_view(base + at, static_cast<size_t>(extraLength))))
+      return false;
+    at += extraLength + commentLength;
     entries.push_back(entry);
   }
   if (at != directorySize) return false;

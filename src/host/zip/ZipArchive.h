@@ -36,9 +36,10 @@ struct ZipLimits {
 // description a user can act on.
 //
 // The plain archives that presentation programs write (one disk, no zip64,
-// no comments, no extra fields, ASCII names) are indexed straight from their
-// central directory; anything else goes through the zip library, which copes
-// with every variant and says what is wrong.
+// no archive comment, ASCII names; entry comments and plain extra fields such
+// as time stamps are passed over) are indexed straight from their central
+// directory; anything else goes through the zip library, which copes with
+// every variant and says what is wrong.
 class ZipArchive {
  public:
   // The source (its bytes or its file) must outlive the archive. Throws
