@@ -182,6 +182,14 @@ INSTANTIATE_TEST_SUITE_P(
                        "<p:cSld><p:spTree><p:sp>");
                  },
                  "the part ends inside an element"},
+        BadInput{"BadAttributeInPassedOverMarkup",
+                 "an unquoted value deep in shape properties, which a search only checks",
+                 [] {
+                   return slideWith(
+                       "<p:sp><p:spPr><a:prstGeom prst=\"rect\"><a:avLst><a:gd name=adj/></a:avLst>"
+                       "</a:prstGeom></p:spPr></p:sp>");
+                 },
+                 "slide1.xml is not well-formed XML (line 1: an attribute value without quotes)"},
         BadInput{"DeeplyNested", "100,000 nested elements, against the stack",
                  [] { return slideWith("<p:sp>" + QByteArray("<a:x>").repeated(100000) + "</p:sp>"); },
                  "elements nested more than 512 deep"},

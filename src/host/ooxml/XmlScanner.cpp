@@ -64,7 +64,10 @@ std::string_view localOf(std::string_view qname) {
 XmlScanner::XmlScanner(QByteArrayView xml, const QString& partName)
     : m_begin(xml.data()), m_p(xml.data()), m_end(xml.data() + xml.size()), m_partName(partName) {
   if (startsWith(m_p, m_end, "\xEF\xBB\xBF")) m_p += 3;  // UTF-8 byte order mark
+  // One allocation each per part, rather than one per doubling.
   m_open.reserve(64);
+  m_bindings.reserve(16);
+  m_attributes.reserve(16);
 }
 
 XmlScanner::Ns XmlScanner::namespaceOfUri(std::string_view uri) {
@@ -140,11 +143,11 @@ XmlScanner::Token XmlScanner::next() {
     // Most markup is start and end tags: tell them apart by the second byte.
     const char second = m_p + 1 < m_end ? m_p[1] : '\0';
     if (second != '/' && second != '?' && second != '!') {
-      startTag();
+      startTag(true);
       return Token::Start;
     }
     if (second == '/') {
-      endTag();
+      endTag(true);
       return Token::End;
     }
     if (startsWith(m_p, m_end, "<?")) {
@@ -171,22 +174,48 @@ XmlScanner::Token XmlScanner::next() {
     if (startsWith(m_p, m_end, "<!DOCTYPE"))
       fail(QStringLiteral("a document type declaration, which package parts never have"));
     if (startsWith(m_p, m_end, "<!")) fail(QStringLiteral("an unknown declaration"));
-    startTag();
+    startTag(true);
     return Token::Start;
   }
 }
 
-SCANNER_INLINE void XmlScanner::startTag() {
+void XmlScanner::skipDeeperThan(int parentDepth) {
+  while (depth() > parentDepth) {
+    if (m_pendingEnd) {
+      m_pendingEnd = false;
+      m_open.pop_back();
+      if (m_open.empty()) m_rootDone = true;
+      continue;
+    }
+    if (m_p >= m_end) fail(QStringLiteral("the part ends inside an element"));
+    if (*m_p != '<') {
+      m_p = findXmlByte(m_p, m_end, '<');
+      continue;
+    }
+    const char second = m_p + 1 < m_end ? m_p[1] : '\0';
+    if (second == '/')
+      endTag(false);
+    else if (second != '?' && second != '!')
+      startTag(false);
+    else
+      next();  // comments and the like, rare: as next() takes them
+  }
+}
+
+SCANNER_INLINE void XmlScanner::startTag(bool keep) {
   const char* p = m_p + 1;
   const char* nameStart = p;
   const char* colon;
   p = scanXmlName(p, m_end, colon);
   if (p == nameStart) fail(QStringLiteral("a tag without a name"));
-  m_name = std::string_view(nameStart, static_cast<size_t>(p - nameStart));
+  // The name is pushed from registers: pushing the member just stored, as a
+  // whole, would wait for both of its halves to reach memory.
+  const std::string_view name(nameStart, static_cast<size_t>(p - nameStart));
+  m_name = name;
   m_prefix = colon ? std::string_view(nameStart, static_cast<size_t>(colon - nameStart)) : std::string_view();
-  m_local = colon ? std::string_view(colon + 1, static_cast<size_t>(p - colon - 1)) : m_name;
+  m_local = colon ? std::string_view(colon + 1, static_cast<size_t>(p - colon - 1)) : name;
   if (depth() >= maxDepth) fail(QStringLiteral("elements nested more than %1 deep").arg(maxDepth));
-  m_open.push_back(m_name);
+  m_open.push_back(name);
 
   m_attributes.clear();
   while (true) {
@@ -222,6 +251,7 @@ SCANNER_INLINE void XmlScanner::startTag() {
     if (close == m_end) fail(QStringLiteral("an unterminated attribute value"));
     const std::string_view value(p, static_cast<size_t>(close - p));
     p = close + 1;
+    if (!keep) continue;
     m_attributes.push_back({attrPrefix, attrLocal, value});
     if (attrName == "xmlns") {
       m_bindings.push_back({std::string_view(), namespaceOfUri(value), depth()});
@@ -234,7 +264,7 @@ SCANNER_INLINE void XmlScanner::startTag() {
   m_p = p;
 }
 
-SCANNER_INLINE void XmlScanner::endTag() {
+SCANNER_INLINE void XmlScanner::endTag(bool keep) {
   const char* p = m_p + 2;
   const char* nameStart = p;
   std::string_view name;
@@ -254,9 +284,11 @@ SCANNER_INLINE void XmlScanner::endTag() {
       fail(QStringLiteral("the end tag </%1> does not match the open element")
                .arg(QString::fromUtf8(name.data(), name.size())));
   }
-  m_name = name;
-  m_prefix = prefixOf(name);
-  m_local = localOf(name);
+  if (keep) {
+    m_name = name;
+    m_prefix = prefixOf(name);
+    m_local = localOf(name);
+  }
   m_open.pop_back();
   if (m_open.empty()) m_rootDone = true;
   m_p = p + 1;
@@ -302,11 +334,24 @@ std::optional<std::string> XmlScanner::attributeText(std::string_view local, Ns 
   return out;
 }
 
+std::optional<std::string_view> XmlScanner::attributeText(std::string_view local, std::string& scratch,
+                                                          Ns ns) const {
+  const auto raw = attribute(local, ns);
+  // (find_first_of would look for each byte of the value in the set, one call each.)
+  if (!raw || std::none_of(raw->begin(), raw->end(), [](char c) { return c == '&' || c == '\r'; }))
+    return raw;
+  scratch.clear();
+  appendDecoded(*raw, scratch);
+  return std::string_view(scratch);
+}
+
 bool XmlScanner::nextChild(int parentDepth) {
   while (true) {
     switch (next()) {
       case Token::Start:
         if (depth() == parentDepth + 1) return true;
+        // Inside a child the caller passed over: the rest of it is only checked.
+        skipDeeperThan(parentDepth);
         break;
       case Token::End:
         if (depth() < parentDepth) return false;

@@ -51,6 +51,10 @@ class XmlScanner {
   std::optional<std::string_view> attribute(std::string_view local, Ns ns = Ns::None) const;
   // The decoded value of an attribute.
   std::optional<std::string> attributeText(std::string_view local, Ns ns = Ns::None) const;
+  // The same without a copy where there is nothing to decode: a view of the
+  // raw value, or of `scratch` holding the decoded one.
+  std::optional<std::string_view> attributeText(std::string_view local, std::string& scratch,
+                                                Ns ns = Ns::None) const;
 
   // Moves to the next child element of the element open at `parentDepth`
   // (skipping text and whatever is left of the previous child); false once
@@ -90,8 +94,13 @@ class XmlScanner {
     std::uint64_t generation = ~std::uint64_t(0);  // of the bindings it was looked up in
   };
 
-  void startTag();
-  void endTag();
+  // keep: the tag's name, attributes and namespace declarations are kept
+  // for asking; otherwise it is only checked.
+  void startTag(bool keep);
+  void endTag(bool keep);
+  // Moves on until the element open at parentDepth + 1 has ended, checking
+  // the markup as next() does but keeping nothing of it.
+  void skipDeeperThan(int parentDepth);
   Ns resolve(std::string_view prefix, bool isElement) const;
   void appendDecoded(std::string_view raw, std::string& out) const;
 
