@@ -4,13 +4,13 @@
 #include "host/ooxml/OoxmlReader.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
-#include <unordered_map>
 #include <utility>
 
 #include "base/Failure.h"
@@ -273,13 +273,14 @@ const std::vector<Relationship>& PackageReader::relationships(const std::string&
     XmlScanner xml(bytes, QString::fromStdString(relsName));
     if (xml.next() != XmlScanner::Token::Start || xml.localName() != "Relationships")
       xml.fail(QStringLiteral("the root element is not a list of relationships"));
+    std::string scratch;  // a decoded value, each used before the next is asked for
     while (xml.nextChild(1)) {
       if (xml.localName() != "Relationship") continue;
       Relationship r;
-      r.id = xml.attributeText("Id").value_or(std::string());
-      r.type = knownRelationshipType(xml.attributeText("Type").value_or(std::string()));
-      r.external = xml.attributeText("TargetMode").value_or(std::string()) == "External";
-      const std::string target = xml.attributeText("Target").value_or(std::string());
+      r.id = xml.attributeText("Id", scratch).value_or(std::string_view());
+      r.type = knownRelationshipType(xml.attributeText("Type", scratch).value_or(std::string_view()));
+      r.external = xml.attributeText("TargetMode", scratch).value_or(std::string_view()) == "External";
+      const std::string_view target = xml.attributeText("Target", scratch).value_or(std::string_view());
       if (!r.external) r.target = existingPart(sourcePart, target).value_or(std::string());
       out.push_back(std::move(r));
     }
@@ -651,15 +652,19 @@ OoxmlDeck PackageReader::read() {
     }
   }
 
-  std::unordered_map<std::string_view, const Relationship*> byId;
-  for (const Relationship& r : relationships(mainPart)) byId.emplace(r.id, &r);
+  // By id, sorted, in one allocation; the first of equal ids wins, as it would in a map.
+  std::vector<std::pair<std::string_view, const Relationship*>> byId;
+  for (const Relationship& r : relationships(mainPart)) byId.emplace_back(r.id, &r);
+  std::stable_sort(byId.begin(), byId.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   deck.slides.reserve(slideIds.size());
   result.placeholders.reserve(slideIds.size());
   std::vector<ReadShape> shapes;
   for (size_t i = 0; i < slideIds.size(); ++i) {
     const int number = static_cast<int>(i) + 1;
-    const auto found = byId.find(slideIds[i]);
-    const Relationship* rel = found == byId.end() ? nullptr : found->second;
+    const auto found =
+        std::lower_bound(byId.begin(), byId.end(), std::string_view(slideIds[i]),
+                         [](const auto& entry, std::string_view id) { return entry.first < id; });
+    const Relationship* rel = found == byId.end() || found->first != slideIds[i] ? nullptr : found->second;
     if (!rel || rel->external || !relationshipTypeIs(rel->type, "slide"))
       throw Failure(QStringLiteral(
                         "The file is damaged: slide %1 of the slide list has no relationship to a slide part")
