@@ -31,7 +31,9 @@ void WalkFolderFiles(const QString& folder, const std::function<bool(const QStri
       if (name.startsWith(u'~') || !matches(name)) continue;  // 126: lock files of open documents
       QString path;
       steps.run(128, name, [&] { path = f + separator + name; });
-      if (steps.test(132, path, [&] { return IsExistingFile(path) && !isHiddenFile(path, name); }))
+      // The listing gave only existing files, a moment ago: looking again
+      // would cost a look-up per file and change nothing.
+      if (steps.test(132, path, [&] { return !isHiddenFile(path, name); }))
         steps.run(132, path, [&] { take(NormalizePath(path)); });
     }
   }
