@@ -270,7 +270,7 @@ const std::vector<Relationship>& PackageReader::relationships(const std::string&
   auto& out = m_relationships[sourcePart];
   if (m_zip.contains(relsName)) {
     const QByteArray bytes = part(relsName);
-    XmlScanner xml(bytes, QString::fromStdString(relsName));
+    XmlScanner xml(bytes, std::string_view(relsName));
     if (xml.next() != XmlScanner::Token::Start || xml.localName() != "Relationships")
       xml.fail(QStringLiteral("the root element is not a list of relationships"));
     std::string scratch;  // a decoded value, each used before the next is asked for
@@ -502,7 +502,7 @@ void PackageReader::readShapeTreePart(const std::string& name, std::string_view 
   QByteArray& bytes = m_treeBytes;
   part(name, bytes);
   shapes.clear();
-  XmlScanner xml(bytes, QString::fromStdString(name));
+  XmlScanner xml(bytes, std::string_view(name));
   if (xml.next() != XmlScanner::Token::Start || !xml.is(Ns::Presentation, rootElement))
     throw Failure(
         QStringLiteral("The file is damaged: %1 is not a %2 part")
@@ -629,7 +629,7 @@ OoxmlDeck PackageReader::read() {
   std::vector<std::string> slideIds;  // relationship ids in slide-list order
   {
     const QByteArray bytes = part(mainPart);
-    XmlScanner xml(bytes, QString::fromStdString(mainPart));
+    XmlScanner xml(bytes, std::string_view(mainPart));
     if (xml.next() != XmlScanner::Token::Start) xml.fail(QStringLiteral("there is no root element"));
     if (!xml.is(Ns::Presentation, "presentation")) {
       const std::string_view root = xml.localName();

@@ -61,6 +61,16 @@ std::string_view localOf(std::string_view qname) {
 
 }  // namespace
 
+XmlScanner::XmlScanner(QByteArrayView xml, std::string_view partName) : XmlScanner(xml, QString()) {
+  m_partNameUtf8 = partName;
+}
+
+QString XmlScanner::partName() const {
+  return m_partNameUtf8.empty()
+             ? m_partName
+             : QString::fromUtf8(m_partNameUtf8.data(), static_cast<qsizetype>(m_partNameUtf8.size()));
+}
+
 XmlScanner::XmlScanner(QByteArrayView xml, const QString& partName)
     : m_begin(xml.data()), m_p(xml.data()), m_end(xml.data() + xml.size()), m_partName(partName) {
   if (startsWith(m_p, m_end, "\xEF\xBB\xBF")) m_p += 3;  // UTF-8 byte order mark
@@ -97,13 +107,13 @@ XmlScanner::Ns XmlScanner::namespaceOfUri(std::string_view uri) {
 
 void XmlScanner::startRoot(Ns ns, std::string_view local, const QString& what) {
   if (next() != Token::Start || !is(ns, local))
-    throw Failure(QStringLiteral("The file is damaged: %1 is not %2").arg(m_partName, what));
+    throw Failure(QStringLiteral("The file is damaged: %1 is not %2").arg(partName(), what));
 }
 
 void XmlScanner::fail(const QString& what) const {
   const qint64 line = 1 + std::count(m_begin, std::min(m_p, m_end), '\n');
   throw Failure(QStringLiteral("The file is damaged: %1 is not well-formed XML (line %2: %3)")
-                    .arg(m_partName)
+                    .arg(partName())
                     .arg(line)
                     .arg(what));
 }

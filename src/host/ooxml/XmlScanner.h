@@ -37,6 +37,9 @@ class XmlScanner {
 
   // `xml` must outlive the scanner; `partName` names the part in errors.
   XmlScanner(QByteArrayView xml, const QString& partName);
+  // The same with the part's name as the package spells it, which must
+  // outlive the scanner too: it is made text only for an error.
+  XmlScanner(QByteArrayView xml, std::string_view partName);
 
   Token next();
 
@@ -107,7 +110,10 @@ class XmlScanner {
   const char* m_begin;
   const char* m_p;
   const char* m_end;
+  QString partName() const;
+
   QString m_partName;
+  std::string_view m_partNameUtf8;       // when given so, m_partName is empty
   std::vector<std::string_view> m_open;  // qualified names of the open elements
   std::vector<Binding> m_bindings;
   std::vector<Attribute> m_attributes;
