@@ -25,7 +25,7 @@ std::optional<Deck> readDeck(FileAccess& files, const FindCommand::DeckSource& s
                              OrderedWork::Result& result, ReadDetail detail = ReadDetail::TextOnly) {
   QString description;
   try {
-    if (source.stored) return source.stored->read(path, detail, source.candidates);
+    if (source.stored) return source.stored->read(path, detail, source.candidates, source.terms);
     return readPresentationFile(path, detail, files);
   } catch (const std::exception& e) {
     description = describeFailure(e);
@@ -201,7 +201,9 @@ int FindCommand::process(const FindOptions& options) {
   // The index is asked once for the whole run which kept decks may hold the terms.
   std::optional<QSet<qint64>> candidates;
   if (store && !dump) candidates = store->candidates(options.terms);
-  const DeckSource source{stored.get(), candidates ? &*candidates : nullptr};
+  // A deck served for one search is made only of what that search can find in it.
+  const TermPrefilter terms(options.terms, options.matchCase);
+  const DeckSource source{stored.get(), candidates ? &*candidates : nullptr, dump ? nullptr : &terms};
   OrderedWork work(
       options.jobs,
       [&](const QString& path) {

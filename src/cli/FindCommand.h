@@ -13,6 +13,7 @@
 
 class DeckStore;
 class StoredDeckReader;
+class TermPrefilter;
 
 // deckscour-find: reads each presentation with the built-in host's readers
 // and prints what the window would list, or every shape with --dump. Folders
@@ -34,10 +35,12 @@ class FindCommand {
 
   // Where decks come from: the files, or with --store the deck store first.
   // `candidates`: the kept decks the store's index picked for the terms (none:
-  // every deck may hold them).
+  // every deck may hold them). `terms`: a kept deck is given with only the
+  // texts that may hold them (none: with all of its texts).
   struct DeckSource {
     StoredDeckReader* stored = nullptr;
     const QSet<qint64>* candidates = nullptr;
+    const TermPrefilter* terms = nullptr;
   };
 
   // What one file gives: its lines for the output, or an error line. Safe

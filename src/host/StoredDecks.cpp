@@ -127,9 +127,12 @@ QByteArray StoredDecks::bodyOf(const Deck& deck) {
   return out;
 }
 
-std::optional<Deck> StoredDecks::deckOf(QByteArrayView body, bool inside) {
+std::optional<Deck> StoredDecks::deckOf(QByteArrayView body, bool inside, const TermPrefilter* terms) {
   Deck deck;
   deck.boxesRead = false;
+  const auto textOf = [terms](QByteArrayView text) {
+    return terms && !terms->mayHold(text) ? QString() : QString::fromUtf8(text);
+  };
   const bool whole = walkBody(
       body, [&](quint32 slides) { deck.slides.resize(slides); },
       [&](quint32 slide, quint32 index, quint32 count, bool frame, QByteArrayView text) {
@@ -137,14 +140,14 @@ std::optional<Deck> StoredDecks::deckOf(QByteArrayView body, bool inside) {
         if (index == 0) shapes.reserve(count);
         Shape& shape = shapes.emplace_back();
         shape.hasTextFrame = frame;
-        shape.text = QString::fromUtf8(text);
+        shape.text = textOf(text);
       },
       [&](quint32 slide, quint32 shape, QByteArrayView where, QByteArrayView text) {
         if (!inside) return;
         NestedText& n = deck.slides[slide].nested.emplace_back();
         n.shape = static_cast<int>(shape);
         n.where = QString::fromUtf8(where);
-        n.text = QString::fromUtf8(text);
+        n.text = textOf(text);
       });
   if (!whole) return std::nullopt;
   return deck;
@@ -204,7 +207,8 @@ bool StoredDeckReader::canonicalStamp(const QString& path, QString& canonical, F
   return true;
 }
 
-Deck StoredDeckReader::read(const QString& path, ReadDetail detail, const QSet<qint64>* candidates) {
+Deck StoredDeckReader::read(const QString& path, ReadDetail detail, const QSet<qint64>* candidates,
+                            const TermPrefilter* terms) {
   const bool deep = detail == ReadDetail::Deep;
   QString canonical;
   FileStamp before;
@@ -213,7 +217,8 @@ Deck StoredDeckReader::read(const QString& path, ReadDetail detail, const QSet<q
     if (candidates && !candidates->contains(id)) return Deck{};
     // Kept from a deep reading: a plain search is given what a plain reading gives.
     std::optional<Deck> deck;
-    m_store.useBody(canonical, id, [&](QByteArrayView body) { deck = StoredDecks::deckOf(body, deep); });
+    m_store.useBody(canonical, id,
+                    [&](QByteArrayView body) { deck = StoredDecks::deckOf(body, deep, terms); });
     if (deck) return std::move(*deck);
   }
   const qint64 readStart = QDateTime::currentMSecsSinceEpoch() * 1000000;

@@ -9,6 +9,7 @@
 
 #include "base/FileAccess.h"
 #include "host/Deck.h"
+#include "host/TextFind.h"
 #include "store/DeckStore.h"
 
 class SettingsStore;
@@ -20,8 +21,10 @@ class SettingsStore;
 namespace StoredDecks {
 QByteArray bodyOf(const Deck& deck);
 // The deck a body holds (boxes not read), with the texts inside shapes
-// unless `inside` is false; none when it is not such a body.
-std::optional<Deck> deckOf(QByteArrayView body, bool inside = true);
+// unless `inside` is false; none when it is not such a body. With `terms`,
+// a text that cannot hold one of them is left empty, not decoded: such a
+// deck serves that search alone.
+std::optional<Deck> deckOf(QByteArrayView body, bool inside = true, const TermPrefilter* terms = nullptr);
 // The texts of a body for the store's text index; none when it is not a body.
 std::optional<QByteArray> indexTextOf(QByteArrayView body);
 // The user's store, in the cache folder, bounded as the settings say; null
@@ -41,8 +44,10 @@ class StoredDeckReader {
   // detail: TextOnly or Deep. Throws what reading the file throws. With
   // `candidates` (the kept decks the store's index picked for the terms of a
   // search), a kept deck not among them holds none of those terms: it is
-  // given as a deck without slides, without being loaded.
-  Deck read(const QString& path, ReadDetail detail, const QSet<qint64>* candidates = nullptr);
+  // given as a deck without slides, without being loaded. With `terms` too,
+  // a kept deck is given with only the texts that may hold them (see deckOf).
+  Deck read(const QString& path, ReadDetail detail, const QSet<qint64>* candidates = nullptr,
+            const TermPrefilter* terms = nullptr);
 
  private:
   // The canonical path and stamp of a file with one look at it (its folder's

@@ -1,5 +1,6 @@
 #include "host/TextFind.h"
 
+#include <algorithm>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -79,7 +80,99 @@ qsizetype findUnits(QStringView text, QStringView what, qsizetype from) {
   return -1;
 }
 
+char asciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+bool isAsciiBytes(QByteArrayView s) {
+  const char* p = s.data();
+  const qsizetype n = s.size();
+  qsizetype i = 0;
+  unsigned char seen = 0;
+#ifdef __SSE2__
+  __m128i any = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16)
+    any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+  if (_mm_movemask_epi8(any) != 0) return false;
+#endif
+  for (; i < n; ++i) seen |= static_cast<unsigned char>(p[i]);
+  return seen < 0x80;
+}
+
+// Whether the ASCII `what` (lower-cased when ignoring case) occurs in the
+// ASCII `text`, as findUnits compares: candidates by their first, second
+// and last byte in either case, sixteen positions at a time.
+template <bool ignoreCase>
+bool containsBytes(QByteArrayView text, QByteArrayView what) {
+  const qsizetype tail = what.size() - 1;
+  if (text.size() < what.size()) return false;
+  const char* h = text.data();
+  const char* n = what.data();
+  const qsizetype last = text.size() - what.size();
+  auto other = [](char c) {
+    return ignoreCase && c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
+  };
+  auto matchesAt = [&](qsizetype i) {
+    for (qsizetype k = 1; k < what.size(); ++k)
+      if ((ignoreCase ? asciiLower(h[i + k]) : h[i + k]) != n[k]) return false;
+    return true;
+  };
+  qsizetype i = 0;
+#ifdef __SSE2__
+  // A one-byte term has its first byte for its second.
+  const qsizetype second = std::min<qsizetype>(1, tail);
+  const __m128i a = _mm_set1_epi8(n[0]), b = _mm_set1_epi8(other(n[0])), c = _mm_set1_epi8(n[tail]),
+                d = _mm_set1_epi8(other(n[tail])), e = _mm_set1_epi8(n[second]),
+                f = _mm_set1_epi8(other(n[second]));
+  auto either = [](__m128i v, __m128i x, __m128i y) {
+    return _mm_or_si128(_mm_cmpeq_epi8(v, x), _mm_cmpeq_epi8(v, y));
+  };
+  // The candidates among the sixteen positions from `at`, those below `from` left out.
+  auto found = [&](qsizetype at, qsizetype from) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + at));
+    const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + at + second));
+    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + at + tail));
+    unsigned candidates = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(either(v, a, b), either(u, e, f)), either(w, c, d))));
+    candidates &= ~((1u << (from - at)) - 1);
+    for (; candidates; candidates &= candidates - 1)
+      if (matchesAt(at + __builtin_ctz(candidates))) return true;
+    return false;
+  };
+  if (last >= 15) {
+    for (; i + 15 <= last; i += 16)
+      if (found(i, i)) return true;
+    // The rest in one step that overlaps the last.
+    return i <= last && found(last - 15, i);
+  }
+#endif
+  for (; i <= last; ++i)
+    if ((h[i] == n[0] || h[i] == other(n[0])) && matchesAt(i)) return true;
+  return false;
+}
+
 }  // namespace
+
+TermPrefilter::TermPrefilter(const QStringList& terms, bool matchCase) : m_matchCase(matchCase) {
+  for (const QString& term : terms) {
+    if (term.isEmpty()) continue;  // finds nothing
+    if (!isAscii(term)) {
+      m_decides = false;
+      return;
+    }
+    QByteArray bytes = term.toLatin1();
+    if (!matchCase)
+      for (char& c : bytes) c = asciiLower(c);
+    m_terms.push_back(std::move(bytes));
+  }
+}
+
+bool TermPrefilter::mayHold(QByteArrayView utf8) const {
+  if (!m_decides || !isAsciiBytes(utf8)) return true;
+  for (const QByteArray& term : m_terms)
+    if (m_matchCase ? containsBytes<false>(utf8, term) : containsBytes<true>(utf8, term)) return true;
+  return false;
+}
 
 std::optional<PresentationHost::FoundRange> findInText(const QString& text, const QString& what,
                                                        bool matchCase, int after) {

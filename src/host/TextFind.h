@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <optional>
+#include <vector>
 
 #include "host/PresentationHost.h"
 
@@ -11,3 +14,19 @@
 // positions and lengths stay those of the text. An empty term finds nothing.
 std::optional<PresentationHost::FoundRange> findInText(const QString& text, const QString& what,
                                                        bool matchCase, int after);
+
+// A quick look at the UTF-8 of a text for whether findInText could find any
+// of a search's terms in it, without making the text a QString: false only
+// when it certainly finds none. ASCII texts are decided exactly when every
+// term is ASCII; any other text may hold a term (case folding takes some
+// non-ASCII letters to ASCII ones).
+class TermPrefilter {
+ public:
+  TermPrefilter(const QStringList& terms, bool matchCase);
+  bool mayHold(QByteArrayView utf8) const;
+
+ private:
+  std::vector<QByteArray> m_terms;  // ASCII, lower-cased unless m_matchCase; empty terms left out
+  bool m_matchCase = false;
+  bool m_decides = true;  // false when a term is not ASCII: every text may hold it
+};
