@@ -80,4 +80,7 @@ struct Deck {
   bool looksRead = false;
   qint64 slideWidth = 9144000;  // 10 in x 7.5 in unless the file says otherwise
   qint64 slideHeight = 6858000;
+  // Served from the deck store, not read from the file: getting it again
+  // costs a look-up, not a reading.
+  bool fromStore = false;
 };

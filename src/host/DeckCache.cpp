@@ -74,6 +74,12 @@ void DeckCache::storeLocked(const QString& path, const FileStamp& stamp, qint64 
   if (auto it = m_entries.find(path); it != m_entries.end()) removeLocked(it);
   // A deck that may change unseen is not kept at all.
   if (std::max(stamp.modified, stamp.changed) + m_limits.racyNanoseconds >= readStart) return;
+  if (deck->fromStore && !m_servedOnce.remove(path)) {
+    // Bounded as the cache is, by forgetting all at once when full.
+    if (m_servedOnce.size() >= 4 * qsizetype(m_limits.decks)) m_servedOnce.clear();
+    m_servedOnce.insert(path);
+    return;
+  }
   const qint64 cost = costOf(*deck);
   if (cost > m_limits.bytes) return;  // larger than the whole cache: read again when needed
   // Room is made from the decks least recently used, none of them used in this pass.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <condition_variable>
@@ -30,6 +31,10 @@
 // all held decks were used in this pass, a new deck is not kept. So a list
 // longer than the cache keeps its first decks from one search to the next,
 // instead of each deck pushing out the one needed next.
+//
+// A deck the deck store served is kept only the second time it is served:
+// it costs the store a look-up to give again, and filling memory with a
+// whole archive seen once would cost more than that look-up.
 //
 // Decks are read plain, or with the texts inside shapes too ("inside", for
 // searches that look there) only when that is asked for. A deck read inside
@@ -126,7 +131,8 @@ class DeckCache {
   qint64 m_bytes = 0;
   qint64 m_pass = 0;
   QHash<QString, Pending> m_pending;
-  QStringList m_queue;  // files to read ahead, next first
+  QSet<QString> m_servedOnce;  // decks the store served once, not kept
+  QStringList m_queue;         // files to read ahead, next first
   bool m_closing = false;
   int m_threadCount = 1;
   std::vector<std::thread> m_workers;

@@ -219,7 +219,10 @@ Deck StoredDeckReader::read(const QString& path, ReadDetail detail, const QSet<q
     std::optional<Deck> deck;
     m_store.useBody(canonical, id,
                     [&](QByteArrayView body) { deck = StoredDecks::deckOf(body, deep, terms); });
-    if (deck) return std::move(*deck);
+    if (deck) {
+      deck->fromStore = true;
+      return std::move(*deck);
+    }
   }
   const qint64 readStart = QDateTime::currentMSecsSinceEpoch() * 1000000;
   Deck deck = readPresentationFile(path, detail, m_files);

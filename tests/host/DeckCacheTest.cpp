@@ -22,7 +22,8 @@ using namespace std::chrono_literals;
 
 // Decks of one shape holding the file's bytes, and read inside one inner
 // text too; a file starting with "bad" fails with its content as
-// description. Every read is counted.
+// description, one starting with "kept" comes as if from the deck store.
+// Every read is counted.
 class CountingReader {
  public:
   std::atomic<int> reads{0}, insideReads{0};
@@ -40,6 +41,7 @@ class CountingReader {
     deck.slides.resize(1);
     deck.slides[0].shapes.push_back(Shape{true, text, false, {}});
     if (inside) deck.slides[0].nested.push_back({1, QStringLiteral("group 1"), text});
+    deck.fromStore = text.startsWith(QLatin1String("kept"));
     return deck;
   }
 };
@@ -101,6 +103,13 @@ TEST_F(DeckCacheTest, AnUnchangedFileIsReadOnceAChangedOneAgain) {
   EXPECT_EQ(failureOf(*c, bad), "bad: damaged");
   EXPECT_EQ(failureOf(*c, dir.filePath("none.pptx")), "File not found");
   EXPECT_EQ(reader.reads, 6);
+}
+
+TEST_F(DeckCacheTest, ADeckTheStoreServedIsKeptTheSecondTimeOnly) {
+  auto c = cache();
+  const QString kept = write("kept.pptx", "kept in the store");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(textOf(c->open(kept)), "kept in the store");
+  EXPECT_EQ(reader.reads, 2);  // once for this open only, then kept
 }
 
 TEST_F(DeckCacheTest, AFileReadMomentsAfterItWasWrittenIsNotServedAgain) {
