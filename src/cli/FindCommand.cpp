@@ -14,6 +14,7 @@
 #include "host/BuiltInHost.h"
 #include "host/PresentationReader.h"
 #include "host/StoredDecks.h"
+#include "host/TextFind.h"
 #include "search/OccurrenceSink.h"
 #include "search/PowerPoint1.h"
 #include "store/DeckStore.h"

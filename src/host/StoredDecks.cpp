@@ -9,6 +9,7 @@
 
 #include "host/DeckCache.h"
 #include "host/PresentationReader.h"
+#include "host/TextFind.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 
 #include "base/FileAccess.h"
 #include "host/Deck.h"
-#include "host/TextFind.h"
 #include "store/DeckStore.h"
 
 class SettingsStore;
+class TermPrefilter;
 
 // Decks as the deck store keeps them: what a search needs of a deck (its
 // slides' top-level shapes with their text-frame flags and texts, and the

@@ -135,7 +135,8 @@ std::string percentDecoded(std::string_view s) {
 class PackageReader : public OoxmlParts {
  public:
   PackageReader(const ByteSource& file, ReadDetail detail) : m_zip(file), m_detail(detail) {}
-  OoxmlDeck read();
+  // With the placeholder kinds, or without (OoxmlDeck::placeholders left empty).
+  OoxmlDeck read(bool withPlaceholders);
 
   // OoxmlParts, for the slide look.
   QByteArray partBytes(const std::string& name) override { return part(name); }
@@ -604,7 +605,7 @@ QString placeholderTypeText(const std::string& type) {
   return QString::fromStdString(type);
 }
 
-OoxmlDeck PackageReader::read() {
+OoxmlDeck PackageReader::read(bool withPlaceholders) {
   if (!m_zip.contains("_rels/.rels"))
     throw Failure(
         QStringLiteral("The file is a zip archive but not a presentation (it has no package relationships)"));
@@ -657,7 +658,7 @@ OoxmlDeck PackageReader::read() {
   for (const Relationship& r : relationships(mainPart)) byId.emplace_back(r.id, &r);
   std::stable_sort(byId.begin(), byId.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   deck.slides.reserve(slideIds.size());
-  result.placeholders.reserve(slideIds.size());
+  if (withPlaceholders) result.placeholders.reserve(slideIds.size());
   std::vector<ReadShape> shapes;
   for (size_t i = 0; i < slideIds.size(); ++i) {
     const int number = static_cast<int>(i) + 1;
@@ -676,10 +677,11 @@ OoxmlDeck PackageReader::read() {
     Slide slide;
     slide.shapes.reserve(shapes.size());
     std::vector<QString> placeholders;
-    placeholders.reserve(shapes.size());
+    if (withPlaceholders) placeholders.reserve(shapes.size());
     for (ReadShape& s : shapes) {
       slide.shapes.push_back(std::move(s.shape));
-      placeholders.push_back(s.isPlaceholder ? placeholderTypeText(s.placeholderType) : QString());
+      if (withPlaceholders)
+        placeholders.push_back(s.isPlaceholder ? placeholderTypeText(s.placeholderType) : QString());
       for (NestedText& n : s.nested) {
         n.shape = static_cast<int>(slide.shapes.size());
         slide.nested.push_back(std::move(n));
@@ -695,7 +697,7 @@ OoxmlDeck PackageReader::read() {
       reconcileLook(slide.look, slide);
     }
     deck.slides.push_back(std::move(slide));
-    result.placeholders.push_back(std::move(placeholders));
+    if (withPlaceholders) result.placeholders.push_back(std::move(placeholders));
   }
   return result;
 }
@@ -703,9 +705,9 @@ OoxmlDeck PackageReader::read() {
 }  // namespace
 
 OoxmlDeck readOoxmlDeck(const ByteSource& file, ReadDetail detail) {
-  return PackageReader(file, detail).read();
+  return PackageReader(file, detail).read(true);
 }
 
 Deck readOoxmlPresentation(const ByteSource& file, ReadDetail detail) {
-  return readOoxmlDeck(file, detail).deck;
+  return PackageReader(file, detail).read(false).deck;
 }
