@@ -100,3 +100,11 @@ XML_SCAN_INLINE const char* scanXmlName(const char* p, const char* end, const ch
   if (!colon) colon = shortColon;
   return p;
 }
+
+// Whether two names are the same. Names are short: compared inline, a byte
+// at a time, instead of by a call to memcmp.
+XML_SCAN_INLINE bool sameXmlName(const char* a, const char* b, size_t size) {
+  for (size_t i = 0; i < size; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}

@@ -282,7 +282,7 @@ SCANNER_INLINE void XmlScanner::endTag(bool keep) {
   // at once (names never hold '>' or white space, so the scan below would end
   // at the same place).
   if (!m_open.empty() && m_open.back().size() < static_cast<size_t>(m_end - p) &&
-      p[m_open.back().size()] == '>' && std::memcmp(p, m_open.back().data(), m_open.back().size()) == 0) {
+      p[m_open.back().size()] == '>' && sameXmlName(p, m_open.back().data(), m_open.back().size())) {
     name = m_open.back();
     p += name.size();
   } else {
