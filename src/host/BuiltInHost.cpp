@@ -28,8 +28,17 @@ Deck readSearchDeck(const QString& path, FileAccess& files, bool inside = false)
 }
 }  // namespace
 
-BuiltInHost::BuiltInHost(SlideShower* shower, DeckSource source, FileAccess& files)
-    : m_shower(shower), m_source(std::move(source)), m_files(files) {}
+BuiltInHost::BuiltInHost(SlideShower* shower, DeckSource source, FileAccess& files, DeckRelease release)
+    : m_shower(shower), m_source(std::move(source)), m_release(std::move(release)), m_files(files) {}
+
+BuiltInHost::~BuiltInHost() {
+  dropDeck();
+}
+
+void BuiltInHost::dropDeck() {
+  if (m_release && m_deck) m_release(std::move(m_deck));
+  m_deck.reset();
+}
 
 void BuiltInHost::attach() {}
 QString BuiltInHost::name() {
@@ -38,6 +47,7 @@ QString BuiltInHost::name() {
 void BuiltInHost::setVisible(bool) {}
 
 void BuiltInHost::open(const QString& fileName) {
+  dropDeck();
   m_deck = m_source ? m_source(fileName) : std::make_shared<const Deck>(readSearchDeck(fileName, m_files));
   m_shownDeck.reset();
   m_path = fileName;
@@ -122,7 +132,7 @@ void BuiltInHost::selectSlide(int n) {
 
 void BuiltInHost::quit() {
   if (m_shower && m_shower->isShowing()) m_shower->close();
-  m_deck.reset();
+  dropDeck();
   m_shownDeck.reset();
 }
 
@@ -144,8 +154,12 @@ BuiltInHost::DeckSource BuiltInHostFactory::cacheSource() const {
   return [cache = m_cache, inside = m_inside](const QString& path) { return cache->open(path, inside); };
 }
 
+BuiltInHost::DeckRelease BuiltInHostFactory::cacheRelease() const {
+  return [cache = m_cache](std::shared_ptr<const Deck> deck) { cache->release(std::move(deck)); };
+}
+
 std::unique_ptr<PresentationHost> BuiltInHostFactory::create() {
-  return std::make_unique<BuiltInHost>(m_shower, cacheSource(), m_files);
+  return std::make_unique<BuiltInHost>(m_shower, cacheSource(), m_files, cacheRelease());
 }
 
 void BuiltInHostFactory::expectFiles(const QStringList& paths) {
@@ -161,7 +175,7 @@ void BuiltInHostFactory::expectFiles(const QStringList& paths) {
 std::unique_ptr<PresentationHost> BuiltInHostFactory::attachRunning() {
   if (!m_shower || !m_shower->isShowing())
     throw Failure(QStringLiteral("ActiveX component can't create object"));
-  return std::make_unique<BuiltInHost>(m_shower, cacheSource(), m_files);
+  return std::make_unique<BuiltInHost>(m_shower, cacheSource(), m_files, cacheRelease());
 }
 
 std::unique_ptr<PresentationHost> ReadDeckHostFactory::create() {

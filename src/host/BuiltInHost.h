@@ -18,10 +18,14 @@ class BuiltInHost : public PresentationHost {
  public:
   // Where an open presentation comes from: a deck cache, or a deck read before.
   using DeckSource = std::function<std::shared_ptr<const Deck>(const QString& path)>;
+  // Takes back a deck the source gave once the host is done with it.
+  using DeckRelease = std::function<void(std::shared_ptr<const Deck> deck)>;
   // Without a source every open reads the file (its texts only). `files`
   // (the system's unless a test passes its own) reads the files, and must
   // outlive the host.
-  explicit BuiltInHost(SlideShower* shower, DeckSource source = nullptr, FileAccess& files = systemFiles());
+  explicit BuiltInHost(SlideShower* shower, DeckSource source = nullptr, FileAccess& files = systemFiles(),
+                       DeckRelease release = nullptr);
+  ~BuiltInHost() override;
 
   void attach() override;
   QString name() override;
@@ -41,9 +45,12 @@ class BuiltInHost : public PresentationHost {
   const Shape& shapeAt(int slide, int shape) const;
   const Shape& textShapeAt(int slide, int shape) const;  // throws when it has no text frame
   const Deck& activeDeck() const;
+  // Lets go of the open deck, through the release when there is one.
+  void dropDeck();
 
   SlideShower* m_shower;
   DeckSource m_source;
+  DeckRelease m_release;
   FileAccess& m_files;
   QString m_path;
   std::shared_ptr<const Deck> m_deck;
@@ -72,6 +79,7 @@ class BuiltInHostFactory : public HostFactory {
 
  private:
   BuiltInHost::DeckSource cacheSource() const;
+  BuiltInHost::DeckRelease cacheRelease() const;
 
   SlideShower* m_shower;
   FileAccess& m_files;

@@ -174,9 +174,31 @@ void DeckCache::readAhead(const QStringList& paths, bool inside) {
   m_queued.notify_all();
 }
 
+void DeckCache::release(std::shared_ptr<const Deck> deck) {
+  if (!deck) return;
+  std::unique_lock<std::mutex> lock(m_mutex);
+  if (m_workers.empty()) {
+    lock.unlock();
+    deck.reset();  // no worker to hand it to
+    return;
+  }
+  m_released.push_back(std::move(deck));
+  // Workers busy reading ahead take these between files; idle ones are woken
+  // once a few wait, so that memory is not held long.
+  if (m_released.size() >= 8) m_queued.notify_one();
+}
+
 void DeckCache::workerLoop() {
   std::unique_lock<std::mutex> lock(m_mutex);
   while (!m_closing) {
+    if (!m_released.empty()) {
+      std::vector<std::shared_ptr<const Deck>> released;
+      released.swap(m_released);
+      lock.unlock();
+      released.clear();
+      lock.lock();
+      continue;
+    }
     if (m_queue.isEmpty()) {
       m_queued.wait(lock);
       continue;

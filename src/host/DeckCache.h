@@ -83,6 +83,12 @@ class DeckCache {
   // are dropped. An empty list ends a pass.
   void readAhead(const QStringList& paths, bool inside = false);
 
+  // Lets go of a deck open() gave. When that was its last holder, it is freed
+  // on a worker thread: decks are made there, and freeing their many small
+  // blocks on another thread makes it and the workers wait for each other's
+  // allocator.
+  void release(std::shared_ptr<const Deck> deck);
+
   // What is held now (for tests and benchmarks).
   int deckCount() const;
   qint64 byteCount() const;
@@ -131,8 +137,9 @@ class DeckCache {
   qint64 m_bytes = 0;
   qint64 m_pass = 0;
   QHash<QString, Pending> m_pending;
-  QSet<QString> m_servedOnce;  // decks the store served once, not kept
-  QStringList m_queue;         // files to read ahead, next first
+  QSet<QString> m_servedOnce;                           // decks the store served once, not kept
+  std::vector<std::shared_ptr<const Deck>> m_released;  // for a worker to let go of
+  QStringList m_queue;                                  // files to read ahead, next first
   bool m_closing = false;
   int m_threadCount = 1;
   std::vector<std::thread> m_workers;

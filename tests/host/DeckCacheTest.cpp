@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -110,6 +111,30 @@ TEST_F(DeckCacheTest, ADeckTheStoreServedIsKeptTheSecondTimeOnly) {
   const QString kept = write("kept.pptx", "kept in the store");
   for (int i = 0; i < 3; ++i) EXPECT_EQ(textOf(c->open(kept)), "kept in the store");
   EXPECT_EQ(reader.reads, 2);  // once for this open only, then kept
+}
+
+TEST_F(DeckCacheTest, ReleasedDecksAreLetGoOfOnAWorkerOrAtOnce) {
+  auto c = cache();
+  // Decks the store served once are not held by the cache: a release lets go of the last holder.
+  std::weak_ptr<const Deck> beforeWorkers = c->open(write("kept0.pptx", "kept 0"));
+  EXPECT_TRUE(beforeWorkers.expired()) << "nobody holds what open() gave and dropped";
+  std::shared_ptr<const Deck> held = c->open(write("kept1.pptx", "kept 1"));
+  std::weak_ptr<const Deck> noWorker = held;
+  c->release(std::move(held));
+  EXPECT_TRUE(noWorker.expired()) << "without workers, let go of at once";
+
+  c->readAhead({write("a.pptx", "alpha")});  // starts the workers
+  waitForReads(3);
+  std::vector<std::weak_ptr<const Deck>> released;
+  for (int i = 0; i < 8; ++i) {
+    std::shared_ptr<const Deck> deck = c->open(write(qPrintable(QStringLiteral("k%1.pptx").arg(i)), "kept"));
+    released.push_back(deck);
+    c->release(std::move(deck));
+  }
+  for (int i = 0;
+       i < 500 && !std::all_of(released.begin(), released.end(), [](auto& w) { return w.expired(); }); ++i)
+    std::this_thread::sleep_for(10ms);
+  for (const auto& w : released) EXPECT_TRUE(w.expired());
 }
 
 TEST_F(DeckCacheTest, AFileReadMomentsAfterItWasWrittenIsNotServedAgain) {
