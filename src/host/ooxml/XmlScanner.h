@@ -106,12 +106,12 @@ class XmlScanner {
   void skipDeeperThan(int parentDepth);
   Ns resolve(std::string_view prefix, bool isElement) const;
   void appendDecoded(std::string_view raw, std::string& out) const;
+  // The part's name as errors give it.
+  QString partName() const;
 
   const char* m_begin;
   const char* m_p;
   const char* m_end;
-  QString partName() const;
-
   QString m_partName;
   std::string_view m_partNameUtf8;       // when given so, m_partName is empty
   std::vector<std::string_view> m_open;  // qualified names of the open elements
