@@ -27,8 +27,16 @@ bool isAscii(QStringView s) {
   return seen < 0x80;
 }
 
-char16_t asciiLower(char16_t c) {
-  return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+// ASCII case of a code unit or byte; anything else as it is.
+template <typename C>
+C asciiLower(C c) {
+  return c >= C('A') && c <= C('Z') ? C(c + ('a' - 'A')) : c;
+}
+
+// The other case of a lower-cased unit when case is ignored, else the unit itself.
+template <bool ignoreCase, typename C>
+C otherCase(C lowered) {
+  return ignoreCase && lowered >= C('a') && lowered <= C('z') ? C(lowered - ('a' - 'A')) : lowered;
 }
 
 // The first occurrence of `what` in `text` at or after `from`: code unit by
@@ -40,8 +48,7 @@ qsizetype findUnits(QStringView text, QStringView what, qsizetype from) {
   const qsizetype last = text.size() - what.size();
   // Candidates are found by their first unit in either case, the rest compared after.
   const char16_t first = ignoreCase ? asciiLower(n[0]) : n[0];
-  const char16_t firstOther =
-      ignoreCase && first >= u'a' && first <= u'z' ? char16_t(first - (u'a' - u'A')) : first;
+  const char16_t firstOther = otherCase<ignoreCase>(first);
   auto matchesAt = [&](qsizetype i) {
     qsizetype k = 1;
     while (k < what.size() && (ignoreCase ? asciiLower(h[i + k]) == asciiLower(n[k]) : h[i + k] == n[k])) ++k;
@@ -54,8 +61,7 @@ qsizetype findUnits(QStringView text, QStringView what, qsizetype from) {
   // has by chance; a bit pair per candidate position.
   const qsizetype tail = what.size() - 1;
   const char16_t lastUnit = ignoreCase ? asciiLower(n[tail]) : n[tail];
-  const char16_t lastOther =
-      ignoreCase && lastUnit >= u'a' && lastUnit <= u'z' ? char16_t(lastUnit - (u'a' - u'A')) : lastUnit;
+  const char16_t lastOther = otherCase<ignoreCase>(lastUnit);
   const __m128i a = _mm_set1_epi16(static_cast<short>(first)),
                 b = _mm_set1_epi16(static_cast<short>(firstOther)),
                 c = _mm_set1_epi16(static_cast<short>(lastUnit)),
@@ -78,10 +84,6 @@ qsizetype findUnits(QStringView text, QStringView what, qsizetype from) {
   for (; i <= last; ++i)
     if ((h[i] == first || h[i] == firstOther) && matchesAt(i)) return i;
   return -1;
-}
-
-char asciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
 }
 
 bool isAsciiBytes(QByteArrayView s) {
@@ -109,9 +111,7 @@ bool containsBytes(QByteArrayView text, QByteArrayView what) {
   const char* h = text.data();
   const char* n = what.data();
   const qsizetype last = text.size() - what.size();
-  auto other = [](char c) {
-    return ignoreCase && c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
-  };
+  auto other = [](char c) { return otherCase<ignoreCase>(c); };
   auto matchesAt = [&](qsizetype i) {
     for (qsizetype k = 1; k < what.size(); ++k)
       if ((ignoreCase ? asciiLower(h[i + k]) : h[i + k]) != n[k]) return false;
