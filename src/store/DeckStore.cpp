@@ -479,15 +479,26 @@ void DeckStore::keep(const QString& path, const FileStamp& stamp, int readerVers
   // Reading faster than the writer writes: wait for it rather than hold more.
   m_queueChanged.wait(lock, [&] { return m_queueBytes < maxQueuedBytes || !m_writing || m_closing; });
   if (!m_writing || m_closing) return;
+  if (m_queue.empty()) m_firstPendingAt = std::chrono::steady_clock::now();
   m_queue.push_back(Pending{path, stamp, readerVersion, deep, body, indexText});
   m_queueBytes += body.size() + indexText.size();
   if (!m_writer.joinable()) m_writer = std::thread([this] { writerLoop(); });
+  // The writer needs waking only to start its wait for a batch, or to write a full one.
+  const bool wake = m_queue.size() == 1 || batchQueuedLocked();
   lock.unlock();
-  m_queueChanged.notify_all();
+  if (wake) m_queueChanged.notify_all();
+}
+
+bool DeckStore::batchQueuedLocked() const {
+  return m_queue.size() >= std::size_t(writeBatchDecks) || m_queueBytes >= writeBatchBytes;
 }
 
 void DeckStore::waitUntilWritten(std::unique_lock<std::mutex>& queueLock) {
+  // Whatever is queued is written now, full batch or not.
+  ++m_waitingForWrites;
+  m_queueChanged.notify_all();
   m_queueChanged.wait(queueLock, [&] { return (m_queue.empty() && !m_batchInHand) || !m_writer.joinable(); });
+  --m_waitingForWrites;
 }
 
 void DeckStore::flush() {
@@ -515,6 +526,14 @@ void DeckStore::writerLoop() {
   sqlite3* db = nullptr;
   std::unique_lock<std::mutex> lock(m_queueMutex);
   while (true) {
+    // Each commit rewrites the pages it touched and adds a segment to the text
+    // index: decks are written in full batches, not as they come, unless
+    // someone waits for them or the first has waited long enough.
+    if (!m_queue.empty() && !batchQueuedLocked() && m_waitingForWrites == 0 && !m_closing &&
+        std::chrono::steady_clock::now() < m_firstPendingAt + maxWriteDelay) {
+      m_queueChanged.wait_until(lock, m_firstPendingAt + maxWriteDelay);
+      continue;
+    }
     std::vector<QString> touched;
     {
       lock.unlock();
@@ -536,6 +555,8 @@ void DeckStore::writerLoop() {
       m_queue.pop_front();
     }
     m_queueBytes -= bytes;
+    // What is left came after the batch: its wait starts now, near enough.
+    if (!m_queue.empty()) m_firstPendingAt = std::chrono::steady_clock::now();
     m_batchInHand = true;
     lock.unlock();
     m_queueChanged.notify_all();  // room for keep()

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -43,9 +44,13 @@ class DeckStore {
   // How long a call waits for another process's write to end before it gives
   // up: long enough for a batch of writes, short enough not to stall a search.
   static constexpr int busyTimeoutMs = 750;
-  // Decks written in one transaction: fewer commits, and a crash loses at most these.
-  static constexpr int writeBatchDecks = 64;
-  static constexpr qint64 writeBatchBytes = qint64(8) << 20;
+  // Decks written in one transaction: a crash loses at most these. Each
+  // commit rewrites the pages it touched and gives the text index a segment
+  // that later merges copy again, so large batches cost much less per deck.
+  static constexpr int writeBatchDecks = 512;
+  static constexpr qint64 writeBatchBytes = qint64(16) << 20;
+  // A batch not yet full is written once its first deck has waited this long.
+  static constexpr std::chrono::milliseconds maxWriteDelay{1000};
   // Decks waiting to be written at most (in bytes): beyond it keep() waits
   // for the writer, so that memory stays bounded when reading outpaces writing.
   static constexpr qint64 maxQueuedBytes = qint64(32) << 20;
@@ -151,6 +156,8 @@ class DeckStore {
   // Makes the text index anew once stale entries outnumber the decks, so that
   // its cost stays in proportion to what it served; whether it did.
   bool reindexIfMostlyStale(sqlite3* db);
+  // Whether a full batch is queued; under m_queueMutex.
+  bool batchQueuedLocked() const;
   void waitUntilWritten(std::unique_lock<std::mutex>& queueLock);
   // The store cannot be written (busy, full, read-only) or read (damaged): said once.
   void stopWriting(const QString& why);
@@ -181,7 +188,9 @@ class DeckStore {
   std::condition_variable m_queueChanged;
   std::deque<Pending> m_queue;
   qint64 m_queueBytes = 0;
-  bool m_batchInHand = false;  // the writer is writing a batch
+  std::chrono::steady_clock::time_point m_firstPendingAt;  // when the oldest queued deck came
+  int m_waitingForWrites = 0;                              // callers waiting for the queue to be written
+  bool m_batchInHand = false;                              // the writer is writing a batch
   bool m_closing = false;
   std::thread m_writer;
 };

@@ -10,20 +10,31 @@
 namespace {
 
 // The trigrams of one document already handed to the index, as keys of their
-// three code points; open addressing, cleared for each document.
+// three code points. Trigrams of ASCII characters, most of any text, are bits
+// of a map (three times seven bits), cleared after each document through the
+// list of those set; the others go to a table with open addressing, made
+// only for a document that has them.
 class SeenTrigrams {
  public:
+  SeenTrigrams() : m_asciiBits(std::size_t(1) << (asciiKeyBits - 6), 0) {}
   void reset(std::size_t expected) {
-    std::size_t capacity = 64;
-    m_shift = 58;
-    while (capacity < expected * 2) {
-      capacity *= 2;
-      --m_shift;
-    }
-    m_slots.assign(capacity, 0);
+    for (const std::uint32_t key : m_asciiSet) m_asciiBits[key >> 6] = 0;
+    m_asciiSet.clear();
+    m_expected = expected;
+    m_slots.clear();
   }
-  // True the first time a key is seen.
+  // True the first time an ASCII key (below 1 << asciiKeyBits) is seen.
+  bool insertAscii(std::uint32_t key) {
+    std::uint64_t& word = m_asciiBits[key >> 6];
+    const std::uint64_t bit = std::uint64_t(1) << (key & 63);
+    if (word & bit) return false;
+    word |= bit;
+    m_asciiSet.push_back(key);
+    return true;
+  }
+  // True the first time any other key is seen.
   bool insert(std::uint64_t key) {
+    if (m_slots.empty()) makeTable();
     const std::size_t mask = m_slots.size() - 1;
     // The product's top bits, which every bit of the key reaches.
     for (std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> m_shift);;
@@ -36,7 +47,22 @@ class SeenTrigrams {
     }
   }
 
+  static constexpr int asciiKeyBits = 21;
+
  private:
+  void makeTable() {
+    std::size_t capacity = 64;
+    m_shift = 58;
+    while (capacity < m_expected * 2) {
+      capacity *= 2;
+      --m_shift;
+    }
+    m_slots.assign(capacity, 0);
+  }
+
+  std::vector<std::uint64_t> m_asciiBits;
+  std::vector<std::uint32_t> m_asciiSet;
+  std::size_t m_expected = 0;
   std::vector<std::uint64_t> m_slots;
   int m_shift = 58;  // 64 - log2(capacity)
 };
@@ -45,12 +71,16 @@ class SeenTrigrams {
 // it. Bytes that are no UTF-8 count as code points of their own.
 const char* nextCodePoint(const char* p, const char* end, std::uint32_t& cp) {
   const auto b = static_cast<unsigned char>(*p);
-  int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+  if (b < 0x80) {
+    cp = b;
+    return p + 1;
+  }
+  int extra = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
   if (extra < 0 || end - p <= extra) {
     cp = 0x110000 + b;  // outside Unicode: never equal to a real code point
     return p + 1;
   }
-  cp = extra == 0 ? b : b & (0x3F >> extra);
+  cp = b & (0x3F >> extra);
   for (int i = 1; i <= extra; ++i) {
     const auto c = static_cast<unsigned char>(p[i]);
     if ((c & 0xC0) != 0x80) {
@@ -121,9 +151,13 @@ int tokenize(Fts5Tokenizer* tokenizer, void* context, int flags, const char* tex
     p = nextCodePoint(p, end, cp[2]);
     if (cp[2] < 0x110000) cp[2] = foldedCodePoint(cp[2]);
     if (++count < 3) continue;
-    const std::uint64_t key =
-        (std::uint64_t(1) << 63) | (std::uint64_t(cp[0]) << 42) | (std::uint64_t(cp[1]) << 21) | cp[2];
-    if (document && !seen.insert(key)) continue;
+    if (document) {
+      const bool seenBefore = (cp[0] | cp[1] | cp[2]) < 0x80
+                                  ? !seen.insertAscii((cp[0] << 14) | (cp[1] << 7) | cp[2])
+                                  : !seen.insert((std::uint64_t(1) << 63) | (std::uint64_t(cp[0]) << 42) |
+                                                 (std::uint64_t(cp[1]) << 21) | cp[2]);
+      if (seenBefore) continue;
+    }
     char folded[12];
     const char* const foldedEnd = appendUtf8(appendUtf8(appendUtf8(folded, cp[0]), cp[1]), cp[2]);
     const int from = static_cast<int>(start[0] - text), to = static_cast<int>(p - text);

@@ -64,6 +64,19 @@ TEST(StoredDecks, BodiesHoldTheDeckAndNothingElseReadsAsOne) {
   EXPECT_FALSE(StoredDecks::deckOf(huge));
 }
 
+TEST(StoredDecks, ALoneSurrogateComesBackAsAReadingThroughUtf8GivesIt) {
+  // Each text is written on its own: a surrogate left open at the end of
+  // one never pairs with the start of the next.
+  Deck deck;
+  deck.slides.resize(1);
+  const QString open = QStringLiteral("a") + QChar(0xD800), close = QChar(0xDC00) + QStringLiteral("b");
+  deck.slides[0].shapes = {Shape{true, open, false, {}}, Shape{true, close, false, {}}};
+  const std::optional<Deck> back = StoredDecks::deckOf(StoredDecks::bodyOf(deck));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->slides[0].shapes[0].text, QString::fromUtf8(open.toUtf8()));
+  EXPECT_EQ(back->slides[0].shapes[1].text, QString::fromUtf8(close.toUtf8()));
+}
+
 class StoredDeckReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {

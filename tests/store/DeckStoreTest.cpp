@@ -92,7 +92,9 @@ TEST_F(DeckStoreTest, TheIndexPicksEveryDeckATermOccursIn) {
       QStringLiteral("ΣΊΣΥΦΟΣ and the Kelvin sign \u212A at 20 \u212A"),
       QStringLiteral("Stra\u00DFe \u017Fs \U0001D400\U0001D401 emoji 😀 in\rlines\x0Bhere"),
       QStringLiteral("quotes \"inside\" and AND OR NOT * ^ ( ) : words"),
-      QStringLiteral("ÄPFEL \u0130stanbul \u0049\u0307 dotted")};
+      QStringLiteral("ÄPFEL \u0130stanbul \u0049\u0307 dotted"),
+      // What an earlier deck held counts afresh in each deck.
+      QStringLiteral("the training path again, day two, ΣΊΣΥΦΟΣ")};
   const QStringList terms = {QStringLiteral("training PATH"),
                              QStringLiteral("σίσυφος"),
                              QStringLiteral("20 k"),
@@ -207,6 +209,20 @@ TEST_F(DeckStoreTest, AnEntryReplacedByAnotherProcessMeanwhileIsAMiss) {
     other->keep("/d/a.pptx", stamp(2), 1, false, body("second"), "second");
   }
   EXPECT_FALSE(store->bodyOf("/d/a.pptx", id));
+  EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+// Decks are written in full batches, but one that waits for others is
+// written all the same once it has waited a while, and never lost.
+TEST_F(DeckStoreTest, AFewDecksKeptAreWrittenAfterAWhileWithoutAFlush) {
+  auto store = open();
+  store->keep("/d/a.pptx", stamp(1), 1, false, body("alone"), "alone");
+  qint64 found = 0;
+  for (int tries = 0; tries < 100 && !found; ++tries) {
+    ::usleep(100 * 1000);
+    found = open()->idOf("/d/a.pptx", stamp(1), 1, false);
+  }
+  EXPECT_NE(found, 0) << "still waiting for a full batch";
   EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
