@@ -132,13 +132,15 @@ QString moveAside(const QString& file) {
   return QFile::rename(file, aside) ? aside : QString();
 }
 
-// The query that finds the decks holding every trigram of a term: each
-// trigram a quoted string (quotes doubled), joined by AND; the tokenizer
-// folds each.
+// The query that finds the decks holding every trigram of a term the index
+// keeps: each trigram a quoted string (quotes doubled), joined by AND; the
+// tokenizer folds each. Empty when the term has no such trigram.
 QString trigramQuery(const QString& term) {
   const QList<uint> points = term.toUcs4();
   QStringList trigrams;
   for (qsizetype i = 0; i + 3 <= points.size(); ++i) {
+    if (std::any_of(points.begin() + i, points.begin() + i + 3, [](uint c) { return breaksTrigrams(c); }))
+      continue;
     QString t = QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData() + i), 3);
     t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     t = QLatin1Char('"') + t + QLatin1Char('"');
@@ -766,7 +768,7 @@ std::optional<QSet<qint64>> DeckStore::candidatesLocked(const QStringList& terms
   QSet<qint64> ids;
   for (const QString& term : terms) {
     const QString query = trigramQuery(term);
-    if (query.isEmpty()) return std::nullopt;  // under three characters
+    if (query.isEmpty()) return std::nullopt;  // no three characters in a row without white space
     Sql::Statement match(m_db, "SELECT rowid FROM deck_text WHERE deck_text MATCH ?");
     match.bind(1, query);
     int rc;

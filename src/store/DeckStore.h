@@ -40,7 +40,7 @@ class DeckStore {
  public:
   // Bumped whenever the layout of the database changes; a store of another
   // version is made anew (an older one quietly, a newer one with a warning).
-  static constexpr int schemaVersion = 3;
+  static constexpr int schemaVersion = 4;
   // How long a call waits for another process's write to end before it gives
   // up: long enough for a batch of writes, short enough not to stall a search.
   static constexpr int busyTimeoutMs = 750;
@@ -96,10 +96,11 @@ class DeckStore {
             const QByteArray& indexText);
   void flush();
 
-  // The decks whose indexed text holds every trigram of one of the terms
-  // (folded or not: the index folds them as it folds the texts): a superset
-  // of those the terms occur in. None when a term is too
-  // short for the index (under three characters): then any deck may hold it.
+  // The decks whose indexed text holds every trigram the index keeps of one
+  // of the terms (folded or not: the index folds them as it folds the texts):
+  // a superset of those the terms occur in. None when a term has no such
+  // trigram (no three characters in a row without white space, as a term
+  // under three characters): then any deck may hold it.
   // Asked before the first idOf(), so that both see the same moment of a
   // store that other processes write.
   std::optional<QSet<qint64>> candidates(const QStringList& terms);

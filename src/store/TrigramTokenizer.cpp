@@ -151,6 +151,7 @@ int tokenize(Fts5Tokenizer* tokenizer, void* context, int flags, const char* tex
     p = nextCodePoint(p, end, cp[2]);
     if (cp[2] < 0x110000) cp[2] = foldedCodePoint(cp[2]);
     if (++count < 3) continue;
+    if (breaksTrigrams(cp[0]) || breaksTrigrams(cp[1]) || breaksTrigrams(cp[2])) continue;
     if (document) {
       const bool seenBefore = (cp[0] | cp[1] | cp[2]) < 0x80
                                   ? !seen.insertAscii((cp[0] << 14) | (cp[1] << 7) | cp[2])

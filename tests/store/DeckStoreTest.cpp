@@ -114,7 +114,7 @@ TEST_F(DeckStoreTest, TheIndexPicksEveryDeckATermOccursIn) {
   store->flush();
   for (const QString& term : terms) {
     const std::optional<QSet<qint64>> picked = store->candidates({term});
-    ASSERT_TRUE(picked) << term.toStdString();
+    if (!picked) continue;  // no trigram the index keeps: any deck may hold it
     for (int i = 0; i < texts.size(); ++i) {
       if (!findInText(texts[i], term, false, 0)) continue;
       const qint64 id = store->idOf(QStringLiteral("/d/%1.pptx").arg(i), stamp(i), 1, false);
@@ -124,6 +124,11 @@ TEST_F(DeckStoreTest, TheIndexPicksEveryDeckATermOccursIn) {
   EXPECT_EQ(store->candidates({"nowhere at all"}), QSet<qint64>());
   EXPECT_FALSE(store->candidates({QStringLiteral("ab")}))
       << "too short for the index: every deck may hold it";
+  // Trigrams holding white space are not indexed: a term's others pick its
+  // decks, and a term with none of them picks none out.
+  EXPECT_EQ(store->candidates({QStringLiteral("TRAINING\tpath")}), store->candidates({"training"}));
+  EXPECT_FALSE(store->candidates({QStringLiteral("20 k")}));
+  EXPECT_FALSE(store->candidates({QStringLiteral("a\rb\nc")}));
   EXPECT_FALSE(store->candidates({QStringLiteral("alpha"), QStringLiteral("😀")}));
   EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
@@ -149,7 +154,10 @@ TEST_F(DeckStoreTest, TheIndexFoldsAsFindFolds) {
   for (int round = 0; round < 300; ++round) {
     const QString term = text(3);
     const std::optional<QSet<qint64>> picked = store->candidates({term});
-    ASSERT_TRUE(picked);
+    if (!picked) {
+      EXPECT_TRUE(term.contains(QLatin1Char(' '))) << term.toStdString();
+      continue;
+    }
     for (int i = 0; i < texts.size(); ++i) {
       if (!findInText(texts[i], term, false, 0)) continue;
       EXPECT_TRUE(picked->contains(store->idOf(QStringLiteral("/d/%1.pptx").arg(i), stamp(i), 1, false)))
