@@ -5,25 +5,57 @@
 #include <QChar>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace {
 
+constexpr int asciiKeyBits = 21;  // three code points of seven bits
+
+// The key of three ASCII code points.
+constexpr std::uint32_t asciiKey(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+  return (a << 14) | (b << 7) | c;
+}
+
+// The map of ASCII trigrams as a new document finds it: those holding white
+// space, which are never indexed, count as seen already.
+const std::vector<std::uint64_t>& asciiBitsAtStart() {
+  static const std::vector<std::uint64_t> bits = [] {
+    // The keys of two first code points fill two words, one per half of the third.
+    std::uint64_t third[2] = {0, 0};
+    for (std::uint32_t c = 0; c < 128; ++c)
+      if (breaksTrigrams(c)) third[c >> 6] |= std::uint64_t(1) << (c & 63);
+    std::vector<std::uint64_t> b(std::size_t(1) << (asciiKeyBits - 6));
+    for (std::uint32_t a = 0; a < 128; ++a)
+      for (std::uint32_t c = 0; c < 128; ++c) {
+        const std::size_t word = asciiKey(a, c, 0) >> 6;
+        const bool blank = breaksTrigrams(a) || breaksTrigrams(c);
+        b[word] = blank ? ~std::uint64_t(0) : third[0];
+        b[word + 1] = blank ? ~std::uint64_t(0) : third[1];
+      }
+    return b;
+  }();
+  return bits;
+}
+
 // The trigrams of one document already handed to the index, as keys of their
 // three code points. Trigrams of ASCII characters, most of any text, are bits
-// of a map (three times seven bits), cleared after each document through the
+// of a map (three times seven bits), set back after each document through the
 // list of those set; the others go to a table with open addressing, made
 // only for a document that has them.
 class SeenTrigrams {
  public:
-  SeenTrigrams() : m_asciiBits(std::size_t(1) << (asciiKeyBits - 6), 0) {}
+  SeenTrigrams() : m_asciiBits(asciiBitsAtStart()) {}
   void reset(std::size_t expected) {
-    for (const std::uint32_t key : m_asciiSet) m_asciiBits[key >> 6] = 0;
+    const std::vector<std::uint64_t>& start = asciiBitsAtStart();
+    for (const std::uint32_t key : m_asciiSet) m_asciiBits[key >> 6] = start[key >> 6];
     m_asciiSet.clear();
     m_expected = expected;
     m_slots.clear();
   }
-  // True the first time an ASCII key (below 1 << asciiKeyBits) is seen.
+  // Whether an ASCII key is seen, or holds white space.
+  bool seenAscii(std::uint32_t key) const { return (m_asciiBits[key >> 6] >> (key & 63)) & 1; }
+  // True the first time an ASCII key is seen.
   bool insertAscii(std::uint32_t key) {
     std::uint64_t& word = m_asciiBits[key >> 6];
     const std::uint64_t bit = std::uint64_t(1) << (key & 63);
@@ -46,8 +78,6 @@ class SeenTrigrams {
       }
     }
   }
-
-  static constexpr int asciiKeyBits = 21;
 
  private:
   void makeTable() {
@@ -131,13 +161,57 @@ char* appendUtf8(char* out, std::uint32_t cp) {
   return out;
 }
 
+using TokenCallback = int (*)(void*, int, const char*, int, int, int);
+
+bool isAsciiText(const char* text, int length) {
+  std::uint64_t any = 0;
+  int i = 0;
+  for (; i + 8 <= length; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text + i, 8);
+    any |= word;
+  }
+  for (; i < length; ++i) any |= static_cast<unsigned char>(text[i]);
+  return (any & 0x8080808080808080ull) == 0;
+}
+
+// Each ASCII code point folded: A-Z to a-z.
+struct FoldedAscii {
+  unsigned char of[128] = {};
+  constexpr FoldedAscii() {
+    for (char32_t c = 0; c < 128; ++c)
+      of[c] = static_cast<unsigned char>(c >= U'A' && c <= U'Z' ? c + (U'a' - U'A') : c);
+  }
+};
+constexpr FoldedAscii foldedAscii;
+
+// A document all in ASCII, most of them: a byte is a code point, and the last
+// three make a key as they come. A key holding white space, as the first two
+// do (the document starts after blanks), counts as seen: the one branch is
+// for a trigram the document has not given yet, which is rare.
+int tokenizeAsciiDocument(SeenTrigrams& seen, void* context, const char* text, int length,
+                          TokenCallback token) {
+  std::uint32_t key = asciiKey(' ', ' ', ' ');
+  for (int i = 0; i < length; ++i) {
+    key = ((key << 7) | foldedAscii.of[static_cast<unsigned char>(text[i])]) & ((1u << asciiKeyBits) - 1);
+    if (__builtin_expect(seen.seenAscii(key), 1)) continue;
+    seen.insertAscii(key);
+    const char folded[3] = {static_cast<char>(key >> 14), static_cast<char>((key >> 7) & 0x7F),
+                            static_cast<char>(key & 0x7F)};
+    const int rc = token(context, 0, folded, 3, i - 2, i + 1);
+    if (rc != SQLITE_OK) return rc;
+  }
+  return SQLITE_OK;
+}
+
 // Texts and terms are folded here, code point by code point as the search
 // folds them, so that the index is given the texts as they are.
 int tokenize(Fts5Tokenizer* tokenizer, void* context, int flags, const char* text, int length,
-             int (*token)(void*, int, const char*, int, int, int)) {
+             TokenCallback token) {
   auto& seen = *reinterpret_cast<SeenTrigrams*>(tokenizer);
   const bool document = (flags & FTS5_TOKENIZE_DOCUMENT) != 0;
   if (document) seen.reset(static_cast<std::size_t>(length));
+  if (document && isAsciiText(text, length)) return tokenizeAsciiDocument(seen, context, text, length, token);
   const char* const end = text + length;
   const char* start[3] = {text, text, text};  // of the last three code points
   std::uint32_t cp[3] = {0, 0, 0};            // folded
@@ -154,7 +228,7 @@ int tokenize(Fts5Tokenizer* tokenizer, void* context, int flags, const char* tex
     if (breaksTrigrams(cp[0]) || breaksTrigrams(cp[1]) || breaksTrigrams(cp[2])) continue;
     if (document) {
       const bool seenBefore = (cp[0] | cp[1] | cp[2]) < 0x80
-                                  ? !seen.insertAscii((cp[0] << 14) | (cp[1] << 7) | cp[2])
+                                  ? !seen.insertAscii(asciiKey(cp[0], cp[1], cp[2]))
                                   : !seen.insert((std::uint64_t(1) << 63) | (std::uint64_t(cp[0]) << 42) |
                                                  (std::uint64_t(cp[1]) << 21) | cp[2]);
       if (seenBefore) continue;

@@ -9,7 +9,7 @@ inline constexpr const char* trigramTokenizerName = "deckscour_trigram";
 // not indexed. Such trigrams only tie one word to the next, they are about
 // half of the different trigrams of a text, and the trigrams inside the words
 // of a term pick its decks nearly as well.
-inline bool breaksTrigrams(char32_t c) {
+constexpr bool breaksTrigrams(char32_t c) {
   return c == U' ' || c == U'\t' || c == U'\n' || c == U'\v' || c == U'\f' || c == U'\r';
 }
 
