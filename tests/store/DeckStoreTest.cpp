@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "host/TextFind.h"
 #include "store/DeckStore.h"
@@ -133,35 +134,43 @@ TEST_F(DeckStoreTest, TheIndexPicksEveryDeckATermOccursIn) {
   EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
-// Random texts from letters whose folding differs in kind: whatever find finds, the index picks.
+// Random texts from letters whose folding differs in kind, and texts all in
+// ASCII with every kind of white space (indexed another way): whatever find
+// finds, the index picks.
 TEST_F(DeckStoreTest, TheIndexFoldsAsFindFolds) {
-  const QString letters =
-      QStringLiteral("aAbBsSkK \u212A\u017F\u00DF\u03A3\u03C3\u03C2\u0130i\u0131I\u00C4\u00E4");
+  const QStringList alphabets = {
+      QStringLiteral("aAbBsSkK \u212A\u017F\u00DF\u03A3\u03C3\u03C2\u0130i\u0131I\u00C4\u00E4"),
+      QStringLiteral("aAbBzZ09 \t\r\n\v\f.\"'@[`{~\x7F")};
   QRandomGenerator random(7);
-  auto text = [&](int n) {
-    QString s;
-    for (int i = 0; i < n; ++i) s += letters[random.bounded(int(letters.size()))];
-    return s;
-  };
   auto store = open();
   ASSERT_TRUE(store);
-  QStringList texts;
-  for (int i = 0; i < 300; ++i) {
-    texts << text(12);
-    store->keep(QStringLiteral("/d/%1.pptx").arg(i), stamp(i), 1, false, body(texts[i]), body(texts[i]));
-  }
-  store->flush();
-  for (int round = 0; round < 300; ++round) {
-    const QString term = text(3);
-    const std::optional<QSet<qint64>> picked = store->candidates({term});
-    if (!picked) {
-      EXPECT_TRUE(term.contains(QLatin1Char(' '))) << term.toStdString();
-      continue;
+  for (int a = 0; a < alphabets.size(); ++a) {
+    const QString& letters = alphabets[a];
+    auto text = [&](int n) {
+      QString s;
+      for (int i = 0; i < n; ++i) s += letters[random.bounded(int(letters.size()))];
+      return s;
+    };
+    QStringList texts;
+    for (int i = 0; i < 300; ++i) {
+      texts << text(12);
+      store->keep(QStringLiteral("/d%1/%2.pptx").arg(a).arg(i), stamp(i), 1, false, body(texts[i]),
+                  body(texts[i]));
     }
-    for (int i = 0; i < texts.size(); ++i) {
-      if (!findInText(texts[i], term, false, 0)) continue;
-      EXPECT_TRUE(picked->contains(store->idOf(QStringLiteral("/d/%1.pptx").arg(i), stamp(i), 1, false)))
-          << texts[i].toStdString() << " / " << term.toStdString();
+    store->flush();
+    for (int round = 0; round < 300; ++round) {
+      const QString term = text(3);
+      const std::optional<QSet<qint64>> picked = store->candidates({term});
+      if (!picked) {
+        EXPECT_TRUE(std::any_of(term.begin(), term.end(), [](QChar c) { return c.isSpace(); }))
+            << term.toStdString();
+        continue;
+      }
+      for (int i = 0; i < texts.size(); ++i) {
+        if (!findInText(texts[i], term, false, 0)) continue;
+        const qint64 id = store->idOf(QStringLiteral("/d%1/%2.pptx").arg(a).arg(i), stamp(i), 1, false);
+        EXPECT_TRUE(picked->contains(id)) << texts[i].toStdString() << " / " << term.toStdString();
+      }
     }
   }
 }
