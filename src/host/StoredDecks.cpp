@@ -104,7 +104,16 @@ bool walkBody(QByteArrayView body, OnSlides&& onSlides, OnShape&& onShape, OnNes
 }  // namespace
 
 QByteArray StoredDecks::bodyOf(const Deck& deck) {
+  // The size of the body when its texts are ASCII, as most are: written
+  // without growing it on the way.
+  qsizetype size = 9;
+  for (const Slide& slide : deck.slides) {
+    size += 4;
+    for (const Shape& shape : slide.shapes) size += 5 + shape.text.size();
+    for (const NestedText& n : slide.nested) size += 16 + n.where.size() + n.text.size();
+  }
   QByteArray out;
+  out.reserve(size);
   BodyWriter w(out);
   w.byte(bodyVersion);
   w.number(static_cast<quint32>(deck.slides.size()));
