@@ -48,7 +48,8 @@ void BuiltInHost::setVisible(bool) {}
 
 void BuiltInHost::open(const QString& fileName) {
   dropDeck();
-  m_deck = m_source ? m_source(fileName) : std::make_shared<const Deck>(readSearchDeck(fileName, m_files));
+  m_deck =
+      m_source ? m_source(fileName, false) : std::make_shared<const Deck>(readSearchDeck(fileName, m_files));
   m_shownDeck.reset();
   m_path = fileName;
 }
@@ -113,10 +114,16 @@ std::vector<PresentationHost::InsideText> BuiltInHost::textsInside(int slide, in
 }
 
 void BuiltInHost::selectSlide(int n) {
-  const Deck& deck = activeDeck();
-  if (n < 1 || n > static_cast<int>(deck.slides.size()))
+  if (n < 1 || n > static_cast<int>(activeDeck().slides.size()))
     throw Failure(QStringLiteral("Slides.Item : Integer out of range."));
   if (!m_shower) return;
+  if (!m_deck->onlyTextsHolding.isEmpty() && m_source) {
+    // Opened for a search with only the texts it needed: shown from all of them.
+    auto whole = m_source(m_path, true);
+    dropDeck();
+    m_deck = std::move(whole);
+  }
+  const Deck& deck = *m_deck;
   if (!deck.looksRead && !m_shownDeck) {
     // Searching read the texts only; showing needs where the shapes sit and how they look.
     try {
@@ -139,19 +146,27 @@ void BuiltInHost::quit() {
 BuiltInHostFactory::BuiltInHostFactory(SlideShower* shower, FileAccess& files,
                                        std::shared_ptr<DeckStore> store)
     : m_shower(shower), m_files(files), m_store(std::move(store)) {
-  DeckCache::Reader reader = [&files](const QString& path, bool inside) {
+  DeckCache::Reader reader = [&files](const QString& path, bool inside, const QStringList&) {
     return readSearchDeck(path, files, inside);
   };
   if (m_store)
     reader = [stored = std::make_shared<StoredDeckReader>(*m_store, files), keep = m_store](
-                 const QString& path, bool inside) {
-      return stored->read(path, inside ? ReadDetail::Deep : ReadDetail::TextOnly);
+                 const QString& path, bool inside, const QStringList& terms) {
+      const ReadDetail detail = inside ? ReadDetail::Deep : ReadDetail::TextOnly;
+      if (terms.isEmpty()) return stored->read(path, detail);
+      // Whatever the case the search will ask for.
+      const TermPrefilter filter(terms, false);
+      Deck deck = stored->read(path, detail, nullptr, &filter);
+      if (deck.fromStore) deck.onlyTextsHolding = terms;
+      return deck;
     };
   m_cache = std::make_shared<DeckCache>(std::move(reader));
 }
 
 BuiltInHost::DeckSource BuiltInHostFactory::cacheSource() const {
-  return [cache = m_cache, inside = m_inside](const QString& path) { return cache->open(path, inside); };
+  return [cache = m_cache, inside = m_inside](const QString& path, bool whole) {
+    return cache->open(path, inside, whole);
+  };
 }
 
 BuiltInHost::DeckRelease BuiltInHostFactory::cacheRelease() const {
@@ -179,7 +194,7 @@ std::unique_ptr<PresentationHost> BuiltInHostFactory::attachRunning() {
 }
 
 std::unique_ptr<PresentationHost> ReadDeckHostFactory::create() {
-  return std::make_unique<BuiltInHost>(nullptr, [deck = m_deck](const QString&) { return deck; });
+  return std::make_unique<BuiltInHost>(nullptr, [deck = m_deck](const QString&, bool) { return deck; });
 }
 
 std::unique_ptr<PresentationHost> ReadDeckHostFactory::attachRunning() {

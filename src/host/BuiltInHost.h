@@ -16,8 +16,10 @@ class DeckStore;
 // its cache of parsed decks.
 class BuiltInHost : public PresentationHost {
  public:
-  // Where an open presentation comes from: a deck cache, or a deck read before.
-  using DeckSource = std::function<std::shared_ptr<const Deck>(const QString& path)>;
+  // Where an open presentation comes from: a deck cache, or a deck read
+  // before. Unless `whole` is asked for, a source may give a search's deck
+  // without the texts that cannot hold its terms (Deck::onlyTextsHolding).
+  using DeckSource = std::function<std::shared_ptr<const Deck>(const QString& path, bool whole)>;
   // Takes back a deck the source gave once the host is done with it.
   using DeckRelease = std::function<void(std::shared_ptr<const Deck> deck)>;
   // Without a source every open reads the file (its texts only). `files`
@@ -74,6 +76,7 @@ class BuiltInHostFactory : public HostFactory {
   int filesAhead() const override { return DeckCache::maxAhead; }
   void expectFiles(const QStringList& paths) override;
   void setSearchingInside(bool inside) override { m_inside = inside; }
+  void setSearchTerms(const QStringList& terms) override { m_cache->setSearchTerms(terms); }
 
   DeckCache& cache() { return *m_cache; }
 

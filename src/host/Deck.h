@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <vector>
 
@@ -83,4 +84,8 @@ struct Deck {
   // Served from the deck store, not read from the file: getting it again
   // costs a look-up, not a reading.
   bool fromStore = false;
+  // For one search only: served from the deck store for a search of these
+  // terms, with the texts that cannot hold any of them (whatever the case)
+  // left empty. Such a deck is never kept or shown. Empty for a whole deck.
+  QStringList onlyTextsHolding;
 };

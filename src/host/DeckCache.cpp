@@ -74,7 +74,8 @@ void DeckCache::storeLocked(const QString& path, const FileStamp& stamp, qint64 
   if (auto it = m_entries.find(path); it != m_entries.end()) removeLocked(it);
   // A deck that may change unseen is not kept at all.
   if (std::max(stamp.modified, stamp.changed) + m_limits.racyNanoseconds >= readStart) return;
-  if (deck->fromStore && !m_servedOnce.remove(path)) {
+  // A deck the store served is kept the second time, and a search's partial deck never.
+  if (deck->fromStore && (!deck->onlyTextsHolding.isEmpty() || !m_servedOnce.remove(path))) {
     // Bounded as the cache is, by forgetting all at once when full.
     if (m_servedOnce.size() >= 4 * qsizetype(m_limits.decks)) m_servedOnce.clear();
     m_servedOnce.insert(path);
@@ -93,12 +94,26 @@ void DeckCache::storeLocked(const QString& path, const FileStamp& stamp, qint64 
   m_bytes += cost;
 }
 
-std::shared_ptr<const Deck> DeckCache::open(const QString& path, bool inside) {
+void DeckCache::setSearchTerms(const QStringList& terms) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_terms = terms;
+}
+
+QStringList DeckCache::termsForLocked(const QString& path, bool whole) const {
+  return whole || m_servedOnce.contains(path) ? QStringList() : m_terms;
+}
+
+bool DeckCache::servesLocked(const Deck& deck, bool whole) const {
+  return deck.onlyTextsHolding.isEmpty() || (!whole && deck.onlyTextsHolding == m_terms);
+}
+
+std::shared_ptr<const Deck> DeckCache::open(const QString& path, bool inside, bool whole) {
   const qint64 readStart = nowNanoseconds();
   const std::optional<FileStamp> found = regularFileStamp(path);
   // What cannot be looked at is not cached: the reader says what is wrong with it.
-  if (!found) return std::make_shared<const Deck>(m_reader(path, inside));
+  if (!found) return std::make_shared<const Deck>(m_reader(path, inside, {}));
   const FileStamp& stamp = *found;
+  QStringList terms;
   {
     std::unique_lock<std::mutex> lock(m_mutex);
     while (true) {
@@ -125,11 +140,14 @@ std::shared_ptr<const Deck> DeckCache::open(const QString& path, bool inside) {
         std::rethrow_exception(done.failure);
       }
       if (inside && !done.inside) break;
+      // Read for another search, or for a search when showing asks for all.
+      if (!servesLocked(*done.deck, whole)) break;
       storeLocked(path, stamp, done.readStart, done.inside, done.deck);
       return done.deck;
     }
+    terms = termsForLocked(path, whole);
   }
-  auto deck = std::make_shared<const Deck>(m_reader(path, inside));
+  auto deck = std::make_shared<const Deck>(m_reader(path, inside, terms));
   std::lock_guard<std::mutex> lock(m_mutex);
   storeLocked(path, stamp, readStart, inside, deck);
   return deck;
@@ -218,11 +236,12 @@ void DeckCache::workerLoop() {
     it->stamp = *stamp;
     it->readStart = readStart;
     const bool inside = it->inside;
+    const QStringList terms = termsForLocked(path, false);
     lock.unlock();
     std::shared_ptr<const Deck> deck;
     std::exception_ptr failure;
     try {
-      deck = std::make_shared<const Deck>(m_reader(path, inside));
+      deck = std::make_shared<const Deck>(m_reader(path, inside, terms));
     } catch (...) {
       failure = std::current_exception();
     }

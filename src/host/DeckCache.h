@@ -57,7 +57,10 @@ class DeckCache {
   // FAT): its deck is not served again, the file is read anew.
   static constexpr qint64 racyNanoseconds = qint64(3) * 1000000000;
 
-  using Reader = std::function<Deck(const QString& path, bool inside)>;
+  // `terms`: the search the deck is for. The reader may then leave out the
+  // texts that cannot hold them, and says so (Deck::onlyTextsHolding); none:
+  // a whole deck.
+  using Reader = std::function<Deck(const QString& path, bool inside, const QStringList& terms)>;
   // The bounds above; tests pass smaller ones.
   struct Limits {
     int decks = maxDecks;
@@ -75,7 +78,14 @@ class DeckCache {
 
   // The deck of a file, with the texts inside shapes when `inside`: cached,
   // read ahead, or read now. Throws whatever the reader throws for it.
-  std::shared_ptr<const Deck> open(const QString& path, bool inside = false);
+  // Unless `whole` is asked for, it may be a deck for the search of the terms
+  // set last, without the texts that cannot hold them: the deck store serves
+  // a deck the cache does not keep, and only those texts need decoding.
+  std::shared_ptr<const Deck> open(const QString& path, bool inside = false, bool whole = false);
+
+  // The terms of the search that opens decks from now on; none when no
+  // search runs.
+  void setSearchTerms(const QStringList& terms);
 
   // The files about to be opened (with `inside` as open() will ask), the next
   // first. Those not cached so are read on the worker threads (the first
@@ -126,6 +136,11 @@ class DeckCache {
   void storeLocked(const QString& path, const FileStamp& stamp, qint64 readStart, bool inside,
                    std::shared_ptr<const Deck> deck);
   void removeLocked(QHash<QString, Entry>::iterator it);
+  // The terms a deck for `path` is read for: none when it is asked whole, or
+  // when it will be kept (the store served it once already).
+  QStringList termsForLocked(const QString& path, bool whole) const;
+  // Whether a deck read ahead serves an open().
+  bool servesLocked(const Deck& deck, bool whole) const;
 
   Reader m_reader;
   Limits m_limits;
@@ -138,6 +153,7 @@ class DeckCache {
   qint64 m_pass = 0;
   QHash<QString, Pending> m_pending;
   QSet<QString> m_servedOnce;                           // decks the store served once, not kept
+  QStringList m_terms;                                  // of the search that opens decks now
   std::vector<std::shared_ptr<const Deck>> m_released;  // for a worker to let go of
   QStringList m_queue;                                  // files to read ahead, next first
   bool m_closing = false;

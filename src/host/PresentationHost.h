@@ -73,6 +73,11 @@ class HostFactory {
   // inside shapes (textsInside) too: a host that reads files itself then
   // reads them that deep, and reads ahead so. Off at first. Never throws.
   virtual void setSearchingInside(bool inside) { (void)inside; }
+  // The terms of the search whose hosts open presentations from now on; none
+  // when no search runs (as when a result is shown). A host that reads files
+  // itself may then leave out texts that cannot hold them, and still shows
+  // whole slides. Nothing the hosts report changes. Never throws.
+  virtual void setSearchTerms(const QStringList& terms) { (void)terms; }
 };
 
 // The attach step of the host procedures: binds to the instance just created,

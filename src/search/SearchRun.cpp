@@ -30,6 +30,7 @@ void SearchRun::tellHostsWhatComes(const QString& path, int i, int n) {
   const int ahead = m_hosts.filesAhead();
   if (ahead <= 0) return;
   m_hosts.setSearchingInside(m_window.searchInside());
+  m_hosts.setSearchTerms(searchedTerms());
   // Not a step of the run: a file that cannot be taken from the list here is
   // simply not announced (the run reports it when it gets there).
   QStringList paths{path};
@@ -43,9 +44,25 @@ void SearchRun::tellHostsWhatComes(const QString& path, int i, int n) {
   m_hosts.expectFiles(paths);
 }
 
+QStringList SearchRun::searchedTerms() {
+  QStringList terms;
+  try {
+    if (m_window.searchForThis())
+      terms << m_window.searchText();
+    else if (m_window.searchForMultiple())
+      terms = m_window.terms();
+  } catch (const std::exception&) {
+    return {};  // not a step of the run: the hosts then read whole decks
+  }
+  terms.removeAll(QString());
+  return terms;
+}
+
 SearchContext SearchRun::searchContext() {
   const bool inside = m_window.searchInside();
   m_hosts.setSearchingInside(inside);
+  // The term may have been edited since the files ahead were announced.
+  m_hosts.setSearchTerms(searchedTerms());
   return SearchContext{m_hosts, m_prompts, m_sink, [this] { return m_window.matchCase(); }, inside};
 }
 
@@ -105,6 +122,7 @@ void SearchRun::click() {
     }
     if (m_hosts.filesAhead() > 0) m_hosts.expectFiles({});  // a stopped run reads nothing more ahead
     m_hosts.setSearchingInside(false);  // what opens a result needs no more than the top level
+    m_hosts.setSearchTerms({});         // and all of its texts
     trap.run(156, [&] { m_window.setMousePointer(MousePointer::Default); });
     trap.run(158, [&] { m_window.setProgressValue(0); });
     trap.run(160, [&] { m_window.setProgressText(idleProgressText()); });

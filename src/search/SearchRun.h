@@ -64,8 +64,11 @@ class SearchRun {
   // itself can read them ahead.
   void tellHostsWhatComes(const QString& path, int i, int n);
   // What the search of one file works with: whether to search inside is read
-  // from the window now, and the hosts made for it are told.
+  // from the window now, and the hosts made for it are told, with the terms.
   SearchContext searchContext();
+  // The terms the window's search asks for now, empty ones left out; none
+  // when the window cannot say.
+  QStringList searchedTerms();
 
   SearchRunWindow& m_window;
   HostFactory& m_hosts;

@@ -54,8 +54,8 @@ class DeckCacheTest : public ::testing::Test {
 
   // Files written here are trusted at once (no racy margin) unless a test says otherwise.
   std::unique_ptr<DeckCache> cache(DeckCache::Limits limits = {DeckCache::maxDecks, DeckCache::maxBytes, 0}) {
-    return std::make_unique<DeckCache>([this](const QString& p, bool inside) { return reader(p, inside); }, 2,
-                                       limits);
+    return std::make_unique<DeckCache>(
+        [this](const QString& p, bool inside, const QStringList&) { return reader(p, inside); }, 2, limits);
   }
   QString write(const char* name, const QByteArray& bytes) {
     const QString path = dir.filePath(QString::fromLatin1(name));

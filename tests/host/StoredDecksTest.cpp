@@ -9,6 +9,7 @@
 
 #include "host/BuiltInHost.h"
 #include "host/PresentationReader.h"
+#include "host/SlideShower.h"
 #include "host/StoredDecks.h"
 #include "store/DeckStore.h"
 #include "support/FailingFiles.h"
@@ -167,6 +168,56 @@ TEST_F(StoredDeckReaderTest, ANewHostFactoryServesTheDecksAnEarlierOneKept) {
   host->open(path());
   EXPECT_EQ(host->textRange(1, 1), "alpha");
   EXPECT_EQ(reads(), readFirst) << "served from the store, not read";
+}
+
+// Shows nothing; keeps the texts of the slide it was asked to show.
+class TextsShower : public SlideShower {
+ public:
+  bool isShowing() const override { return false; }
+  void show(const QString&, const Deck& deck, int slide) override {
+    texts.clear();
+    for (const Shape& s : deck.slides[static_cast<size_t>(slide) - 1].shapes) texts << s.text;
+  }
+  void close() override {}
+  QStringList texts;
+};
+
+// A search in a new window is served from the store with only the texts that
+// may hold its terms, a search for others with its own, and showing a slide
+// always shows all of its texts.
+TEST_F(StoredDeckReaderTest, ASearchIsServedTheTextsThatMayHoldItsTermsAndShowingGetsThemAll) {
+  W::Description d;
+  d.slides.push_back(
+      {{W::Item::textBox(QStringLiteral("Alpha one")), W::Item::textBox(QStringLiteral("beta"))}, {}});
+  W::save(d, path());
+  settle(path());
+  std::shared_ptr<DeckStore> shared = std::move(store);
+  {
+    BuiltInHostFactory hosts(nullptr, files, shared);
+    hosts.create()->open(path());
+    hosts.expectFiles({});  // the end of a run writes what it read
+  }
+  TextsShower shower;
+  BuiltInHostFactory later(&shower, files, shared);
+  later.setSearchTerms({QStringLiteral("ALPHA")});
+  auto host = later.create();
+  host->open(path());
+  EXPECT_EQ(host->textRange(1, 1), QStringLiteral("Alpha one")) << "may hold the term, whatever the case";
+  EXPECT_EQ(host->textRange(1, 2), QString()) << "cannot hold it: left out";
+  host->selectSlide(1);
+  EXPECT_EQ(shower.texts, QStringList({QStringLiteral("Alpha one"), QStringLiteral("beta")}));
+
+  const int readBefore = reads();
+  later.setSearchTerms({QStringLiteral("beta")});
+  auto next = later.create();
+  next->open(path());
+  EXPECT_EQ(next->textRange(1, 1), QString()) << "a deck served for the last search is not this one's";
+  EXPECT_EQ(next->textRange(1, 2), QStringLiteral("beta"));
+  later.setSearchTerms({});
+  auto shown = later.create();
+  shown->open(path());
+  EXPECT_EQ(shown->textRange(1, 1), QStringLiteral("Alpha one")) << "no search: whole";
+  EXPECT_EQ(reads(), readBefore) << "served from the store, not read";
 }
 
 }  // namespace

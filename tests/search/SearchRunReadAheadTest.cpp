@@ -19,7 +19,9 @@ class AnnouncedHosts : public FakeHostFactory {
     calls << "expect:" + announced.last();
   }
   void setSearchingInside(bool inside) override { calls << QStringLiteral("inside:%1").arg(inside); }
+  void setSearchTerms(const QStringList& t) override { terms << t.join(QLatin1Char(',')); }
   QStringList announced;
+  QStringList terms;  // each list told, joined
   QStringList calls;  // both kinds, in order
 };
 
@@ -40,7 +42,8 @@ class ListWindow : public SearchRunWindow {
   }
   bool searchForThis() override { return true; }
   bool searchForMultiple() override { return false; }
-  QString searchText() override { return QStringLiteral("hit"); }
+  QString searchText() override { return text; }
+  QString text = QStringLiteral("hit");
   QStringList terms() override { return {}; }
   bool matchCase() override { return false; }
   bool searchInside() override { return inside; }
@@ -91,6 +94,25 @@ TEST(SearchRunReadAhead, AnnouncementsSayHowDeepTheFilesWillBeSearched) {
   SearchRun(window, hosts, prompts, results, stop).click();
   EXPECT_EQ(hosts.calls, QStringList({"inside:1", "expect:/d/1.pptx,/d/2.pptx", "inside:1", "inside:1",
                                       "expect:/d/2.pptx", "inside:1", "expect:", "inside:0"}));
+}
+
+// The hosts are told the terms with each announcement and each search, so
+// that a term edited during the run is searched whole, and none after it.
+TEST(SearchRunReadAhead, TheHostsAreToldTheTermsOfEachSearchAndNoneAfterTheRun) {
+  ListWindow window;
+  AnnouncedHosts hosts;
+  FakePrompts prompts;
+  RecordingSink results;
+  bool stop = false;
+  for (const char* p : {"/d/1.pptx", "/d/2.pptx"}) {
+    hosts.script->decks[QString::fromLatin1(p)] = deckOf({{QStringLiteral("hit or miss")}});
+    window.files << QString::fromLatin1(p);
+  }
+  setYieldHandler([&] { window.text = QStringLiteral("miss"); });
+  SearchRun(window, hosts, prompts, results, stop).click();
+  setYieldHandler({});
+  EXPECT_EQ(hosts.terms, QStringList({"hit", "miss", "miss", "miss", ""}));
+  EXPECT_EQ(results.count(), 2);
 }
 
 }  // namespace
