@@ -25,15 +25,15 @@ const std::vector<std::uint64_t>& asciiBitsAtStart() {
     std::uint64_t third[2] = {0, 0};
     for (std::uint32_t c = 0; c < 128; ++c)
       if (breaksTrigrams(c)) third[c >> 6] |= std::uint64_t(1) << (c & 63);
-    std::vector<std::uint64_t> b(std::size_t(1) << (asciiKeyBits - 6));
+    std::vector<std::uint64_t> map(std::size_t(1) << (asciiKeyBits - 6));
     for (std::uint32_t a = 0; a < 128; ++a)
-      for (std::uint32_t c = 0; c < 128; ++c) {
-        const std::size_t word = asciiKey(a, c, 0) >> 6;
-        const bool blank = breaksTrigrams(a) || breaksTrigrams(c);
-        b[word] = blank ? ~std::uint64_t(0) : third[0];
-        b[word + 1] = blank ? ~std::uint64_t(0) : third[1];
+      for (std::uint32_t b = 0; b < 128; ++b) {
+        const std::size_t word = asciiKey(a, b, 0) >> 6;
+        const bool blank = breaksTrigrams(a) || breaksTrigrams(b);
+        map[word] = blank ? ~std::uint64_t(0) : third[0];
+        map[word + 1] = blank ? ~std::uint64_t(0) : third[1];
       }
-    return b;
+    return map;
   }();
   return bits;
 }
