@@ -2,6 +2,8 @@
 // each file, and that nothing more comes when it ends.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "base/Failure.h"
 #include "base/Yield.h"
 #include "search/SearchRun.h"
@@ -50,69 +52,65 @@ class ListWindow : public SearchRunWindow {
   bool inside = false;
 };
 
-TEST(SearchRunReadAhead, EachFileAnnouncesItselfAndTheNextOnes) {
+// A window listing files whose decks each hold one text, and a run over it.
+struct ReadAheadRun {
   ListWindow window;
   AnnouncedHosts hosts;
   FakePrompts prompts;
   RecordingSink results;
   bool stop = false;
-  for (const char* p : {"/d/1.pptx", "/d/2.pptx", "/d/3.pptx", "/d/4.pptx"}) {
-    hosts.script->decks[QString::fromLatin1(p)] = deckOf({{QStringLiteral("hit")}});
-    window.files << QString::fromLatin1(p);
+
+  void list(std::initializer_list<const char*> paths, const QString& text = QStringLiteral("hit")) {
+    for (const char* p : paths) {
+      hosts.script->decks[QString::fromLatin1(p)] = deckOf({{text}});
+      window.files << QString::fromLatin1(p);
+    }
   }
+  void click() { SearchRun(window, hosts, prompts, results, stop).click(); }
+};
+
+TEST(SearchRunReadAhead, EachFileAnnouncesItselfAndTheNextOnes) {
+  ReadAheadRun run;
+  run.list({"/d/1.pptx", "/d/2.pptx", "/d/3.pptx", "/d/4.pptx"});
   QStringList atYield;
   setYieldHandler([&] {
-    atYield << hosts.announced.last();
+    atYield << run.hosts.announced.last();
     // Removing a file during the run: the run's bound stays, later announcements follow the list.
-    if (atYield.size() == 2) window.files.removeLast();
+    if (atYield.size() == 2) run.window.files.removeLast();
   });
-  SearchRun(window, hosts, prompts, results, stop).click();
+  run.click();
   setYieldHandler({});
 
   EXPECT_EQ(atYield, QStringList({"/d/1.pptx,/d/2.pptx,/d/3.pptx", "/d/2.pptx,/d/3.pptx,/d/4.pptx",
                                   "/d/3.pptx", "/d/3.pptx"}))
       << "a file that is no longer listed announces nothing";
-  EXPECT_EQ(hosts.announced.last(), "") << "the end of the run drops what was announced";
-  EXPECT_EQ(results.count(), 3);
-  EXPECT_EQ(prompts.errorReports().size(), 1) << "the fourth file is gone from the list";
+  EXPECT_EQ(run.hosts.announced.last(), "") << "the end of the run drops what was announced";
+  EXPECT_EQ(run.results.count(), 3);
+  EXPECT_EQ(run.prompts.errorReports().size(), 1) << "the fourth file is gone from the list";
 }
 
 // Files are announced with the depth the window asks for when they are taken
 // from the list; each search says it again, and the end of the run goes back
 // to the top level.
 TEST(SearchRunReadAhead, AnnouncementsSayHowDeepTheFilesWillBeSearched) {
-  ListWindow window;
-  window.inside = true;
-  AnnouncedHosts hosts;
-  FakePrompts prompts;
-  RecordingSink results;
-  bool stop = false;
-  for (const char* p : {"/d/1.pptx", "/d/2.pptx"}) {
-    hosts.script->decks[QString::fromLatin1(p)] = deckOf({{QStringLiteral("hit")}});
-    window.files << QString::fromLatin1(p);
-  }
-  SearchRun(window, hosts, prompts, results, stop).click();
-  EXPECT_EQ(hosts.calls, QStringList({"inside:1", "expect:/d/1.pptx,/d/2.pptx", "inside:1", "inside:1",
-                                      "expect:/d/2.pptx", "inside:1", "expect:", "inside:0"}));
+  ReadAheadRun run;
+  run.window.inside = true;
+  run.list({"/d/1.pptx", "/d/2.pptx"});
+  run.click();
+  EXPECT_EQ(run.hosts.calls, QStringList({"inside:1", "expect:/d/1.pptx,/d/2.pptx", "inside:1", "inside:1",
+                                          "expect:/d/2.pptx", "inside:1", "expect:", "inside:0"}));
 }
 
 // The hosts are told the terms with each announcement and each search, so
 // that a term edited during the run is searched whole, and none after it.
 TEST(SearchRunReadAhead, TheHostsAreToldTheTermsOfEachSearchAndNoneAfterTheRun) {
-  ListWindow window;
-  AnnouncedHosts hosts;
-  FakePrompts prompts;
-  RecordingSink results;
-  bool stop = false;
-  for (const char* p : {"/d/1.pptx", "/d/2.pptx"}) {
-    hosts.script->decks[QString::fromLatin1(p)] = deckOf({{QStringLiteral("hit or miss")}});
-    window.files << QString::fromLatin1(p);
-  }
-  setYieldHandler([&] { window.text = QStringLiteral("miss"); });
-  SearchRun(window, hosts, prompts, results, stop).click();
+  ReadAheadRun run;
+  run.list({"/d/1.pptx", "/d/2.pptx"}, QStringLiteral("hit or miss"));
+  setYieldHandler([&] { run.window.text = QStringLiteral("miss"); });
+  run.click();
   setYieldHandler({});
-  EXPECT_EQ(hosts.terms, QStringList({"hit", "miss", "miss", "miss", ""}));
-  EXPECT_EQ(results.count(), 2);
+  EXPECT_EQ(run.hosts.terms, QStringList({"hit", "miss", "miss", "miss", ""}));
+  EXPECT_EQ(run.results.count(), 2);
 }
 
 }  // namespace
