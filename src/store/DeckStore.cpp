@@ -69,7 +69,13 @@ CREATE TRIGGER IF NOT EXISTS deck_dropped AFTER DELETE ON decks BEGIN
 END;
 )sql";
 
-constexpr const char* pageSize = "PRAGMA page_size=16384";
+// Large pages: most decks' bodies then fit in one page each, and a batch of
+// them goes through the log and back in a fraction of the page writes.
+constexpr const char* pageSize = "PRAGMA page_size=65536";
+
+// The log is folded back into the database at about this size, whatever the
+// page size of the store at hand.
+constexpr qint64 checkpointLogBytes = qint64(16) << 20;
 
 qint64 now() {
   return QDateTime::currentSecsSinceEpoch();
@@ -260,6 +266,8 @@ sqlite3* DeckStore::connect(const QString& file, bool readOnly) {
   // NORMAL syncs at checkpoints only: the last writes can be lost on a power
   // cut, but the store is never left damaged, and it is only a cache.
   Sql::exec(db, "PRAGMA synchronous=NORMAL");
+  if (const std::optional<qint64> page = Sql::integer(db, "PRAGMA page_size"); page && *page > 0)
+    Sql::exec(db, QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(checkpointLogBytes / *page));
   return db;
 }
 
