@@ -5,7 +5,12 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "host/DeckCache.h"
 #include "host/PresentationReader.h"
@@ -27,10 +32,52 @@ class BodyWriter {
     std::memcpy(b, &n, 4);
     m_out.append(b, 4);
   }
+  // The text's UTF-8 length and bytes, as QString::toUtf8() gives them (a
+  // surrogate without its pair becomes '?'), written in place.
   void text(const QString& t) {
-    const QByteArray utf8 = t.toUtf8();
-    number(static_cast<quint32>(utf8.size()));
-    m_out.append(utf8);
+    const qsizetype at = m_out.size();
+    m_out.resize(at + 4 + 3 * t.size());
+    char* const start = m_out.data() + at + 4;
+    char* o = start;
+    const char16_t* p = QStringView(t).utf16();
+    const char16_t* const end = p + t.size();
+    while (p < end) {
+#ifdef __SSE2__
+      // Eight ASCII units at a time, as most texts are.
+      while (end - p >= 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFF80))),
+                                              _mm_setzero_si128())) != 0xFFFF)
+          break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o), _mm_packus_epi16(v, v));
+        p += 8;
+        o += 8;
+      }
+      if (p == end) break;
+#endif
+      const char16_t c = *p++;
+      if (c < 0x80) {
+        *o++ = char(c);
+      } else if (c < 0x800) {
+        *o++ = char(0xC0 | (c >> 6));
+        *o++ = char(0x80 | (c & 0x3F));
+      } else if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p)) {
+        const char32_t u = QChar::surrogateToUcs4(c, *p++);
+        *o++ = char(0xF0 | (u >> 18));
+        *o++ = char(0x80 | ((u >> 12) & 0x3F));
+        *o++ = char(0x80 | ((u >> 6) & 0x3F));
+        *o++ = char(0x80 | (u & 0x3F));
+      } else if (QChar::isSurrogate(c)) {
+        *o++ = '?';
+      } else {
+        *o++ = char(0xE0 | (c >> 12));
+        *o++ = char(0x80 | ((c >> 6) & 0x3F));
+        *o++ = char(0x80 | (c & 0x3F));
+      }
+    }
+    const auto length = static_cast<quint32>(o - start);
+    std::memcpy(m_out.data() + at, &length, 4);
+    m_out.resize(at + 4 + length);
   }
 
  private:
@@ -104,14 +151,22 @@ bool walkBody(QByteArrayView body, OnSlides&& onSlides, OnShape&& onShape, OnNes
 }  // namespace
 
 QByteArray StoredDecks::bodyOf(const Deck& deck) {
-  // The size of the body when its texts are ASCII, as most are: written
-  // without growing it on the way.
-  qsizetype size = 9;
+  // The size of the body when its texts are ASCII, as most are, and room for
+  // the longest to be written at up to three bytes a unit: written without
+  // growing it on the way.
+  qsizetype size = 9, longest = 0;
   for (const Slide& slide : deck.slides) {
     size += 4;
-    for (const Shape& shape : slide.shapes) size += 5 + shape.text.size();
-    for (const NestedText& n : slide.nested) size += 16 + n.where.size() + n.text.size();
+    for (const Shape& shape : slide.shapes) {
+      size += 5 + shape.text.size();
+      longest = std::max(longest, shape.text.size());
+    }
+    for (const NestedText& n : slide.nested) {
+      size += 16 + n.where.size() + n.text.size();
+      longest = std::max({longest, n.where.size(), n.text.size()});
+    }
   }
+  size += 2 * longest;
   QByteArray out;
   out.reserve(size);
   BodyWriter w(out);

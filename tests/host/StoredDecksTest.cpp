@@ -65,17 +65,28 @@ TEST(StoredDecks, BodiesHoldTheDeckAndNothingElseReadsAsOne) {
   EXPECT_FALSE(StoredDecks::deckOf(huge));
 }
 
-TEST(StoredDecks, ALoneSurrogateComesBackAsAReadingThroughUtf8GivesIt) {
+TEST(StoredDecks, TextsComeBackAsAReadingThroughUtf8GivesThem) {
   // Each text is written on its own: a surrogate left open at the end of
-  // one never pairs with the start of the next.
+  // one never pairs with the start of the next. A lone surrogate comes back
+  // as toUtf8() writes it.
+  const QChar high(0xD83D), low(0xDE00);
+  const QString long8 = QStringLiteral("sixteen letters ");
+  const QStringList texts = {QStringLiteral("a") + QChar(0xD800),
+                             QChar(0xDC00) + QStringLiteral("b"),
+                             QString(high) + low + QStringLiteral(" pair"),
+                             QString(low) + high + QStringLiteral(" reversed"),
+                             QString(high) + QStringLiteral("x") + low,
+                             long8 + QChar(0xE9) + long8 + QChar(0x20AC) + long8 + high + low + long8,
+                             QString(QChar(0x7F)) + QChar(0x80) + QChar(0x7FF) + QChar(0x800) + QChar(0xFFFF),
+                             long8 + long8 + QChar(0xDBFF)};
   Deck deck;
   deck.slides.resize(1);
-  const QString open = QStringLiteral("a") + QChar(0xD800), close = QChar(0xDC00) + QStringLiteral("b");
-  deck.slides[0].shapes = {Shape{true, open, false, {}}, Shape{true, close, false, {}}};
+  for (const QString& t : texts) deck.slides[0].shapes.push_back(Shape{true, t, false, {}});
   const std::optional<Deck> back = StoredDecks::deckOf(StoredDecks::bodyOf(deck));
   ASSERT_TRUE(back);
-  EXPECT_EQ(back->slides[0].shapes[0].text, QString::fromUtf8(open.toUtf8()));
-  EXPECT_EQ(back->slides[0].shapes[1].text, QString::fromUtf8(close.toUtf8()));
+  ASSERT_EQ(back->slides[0].shapes.size(), size_t(texts.size()));
+  for (qsizetype i = 0; i < texts.size(); ++i)
+    EXPECT_EQ(back->slides[0].shapes[size_t(i)].text, QString::fromUtf8(texts[i].toUtf8())) << i;
 }
 
 class StoredDeckReaderTest : public ::testing::Test {
