@@ -26,6 +26,7 @@
 #include "BenchCorpus.h"
 #include "BenchProcess.h"
 #include "app/Form1.h"
+#include "base/HeapTuning.h"
 #include "base/Prompts.h"
 #include "base/SettingsStore.h"
 #include "host/BuiltInHost.h"
@@ -115,6 +116,7 @@ struct Window {
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  keepFreedHeapMemory();  // as the window does
   QApplication app(argc, argv);
   QString dir;
   QString find = QCoreApplication::applicationDirPath() + QStringLiteral("/deckscour-find");

@@ -14,6 +14,7 @@
 #include "app/QtPrompts.h"
 #include "app/WindowCommandLine.h"
 #include "base/CommandLineTexts.h"
+#include "base/HeapTuning.h"
 #include "base/SettingsStore.h"
 #include "base/Yield.h"
 #include "host/BuiltInHost.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   if (printedHelpOrVersion(parseWindowCommandLine(arguments, QString()))) return EXIT_SUCCESS;
 
+  keepFreedHeapMemory();
   QApplication app(argc, argv);
   // QApplication has taken out the options meant for Qt by now.
   const WindowCommandLine commandLine =

@@ -2,6 +2,7 @@
 // without a display.
 #include <QCoreApplication>
 
+#include "base/HeapTuning.h"
 #include "base/Yield.h"
 #include "cli/FindCommand.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
   // one, which costs a system call per entry. Naming the default zone file
   // explicitly (same zone) lets it check once.
   if (!qEnvironmentVariableIsSet("TZ")) qputenv("TZ", ":/etc/localtime");
+  keepFreedHeapMemory();
   QCoreApplication app(argc, argv);
   // The window's names: the same settings and the same deck store.
   QCoreApplication::setOrganizationName(QStringLiteral("Quillmark"));
