@@ -86,6 +86,16 @@ qsizetype findUnits(QStringView text, QStringView what, qsizetype from) {
   return -1;
 }
 
+// Whether a term holds a letter that a character beyond ASCII folds to:
+// KELVIN SIGN folds to k, LATIN SMALL LETTER LONG S to s.
+bool foldsFromBeyondAscii(QStringView term) {
+  for (const QChar c : term) {
+    const char16_t u = asciiLower(c.unicode());
+    if (u == u'k' || u == u's') return true;
+  }
+  return false;
+}
+
 bool isAsciiBytes(QByteArrayView s) {
   const char* p = s.data();
   const qsizetype n = s.size();
@@ -160,6 +170,9 @@ TermPrefilter::TermPrefilter(const QStringList& terms, bool matchCase) : m_match
       m_decides = false;
       return;
     }
+    // Not ignoring case, or without k and s, a term's bytes match only its
+    // own characters in UTF-8, whatever else the text holds.
+    if (!matchCase && foldsFromBeyondAscii(term)) m_beyondAsciiMayMatch = true;
     QByteArray bytes = term.toLatin1();
     if (!matchCase)
       for (char& c : bytes) c = asciiLower(c);
@@ -168,7 +181,7 @@ TermPrefilter::TermPrefilter(const QStringList& terms, bool matchCase) : m_match
 }
 
 bool TermPrefilter::mayHold(QByteArrayView utf8) const {
-  if (!m_decides || !isAsciiBytes(utf8)) return true;
+  if (!m_decides || (m_beyondAsciiMayMatch && !isAsciiBytes(utf8))) return true;
   for (const QByteArray& term : m_terms)
     if (m_matchCase ? containsBytes<false>(utf8, term) : containsBytes<true>(utf8, term)) return true;
   return false;
@@ -180,9 +193,11 @@ std::optional<PresentationHost::FoundRange> findInText(const QString& text, cons
   qsizetype at;
   if (matchCase) {
     at = findUnits<false>(text, what, after);
-  } else if (isAscii(what) && isAscii(QStringView(text).mid(after))) {
-    // Simple case folding maps ASCII only to ASCII, and only A-Z to a-z, so
-    // between ASCII texts it is exactly this comparison, many times faster.
+  } else if (isAscii(what) && (!foldsFromBeyondAscii(what) || isAscii(QStringView(text).mid(after)))) {
+    // Simple case folding maps ASCII only to ASCII, and only A-Z to a-z; of
+    // the rest only two characters fold to ASCII letters (k and s). So for an
+    // ASCII term without those, or in an ASCII text, it is exactly this
+    // comparison, many times faster: no other unit can match a unit of the term.
     at = findUnits<true>(text, what, after);
   } else {
     at = text.indexOf(what, after, Qt::CaseInsensitive);

@@ -17,9 +17,9 @@ std::optional<PresentationHost::FoundRange> findInText(const QString& text, cons
 
 // A quick look at the UTF-8 of a text for whether findInText could find any
 // of a search's terms in it, without making the text a QString: false only
-// when it certainly finds none. ASCII texts are decided exactly when every
-// term is ASCII; any other text may hold a term (case folding takes some
-// non-ASCII letters to ASCII ones).
+// when it certainly finds none. Texts are decided exactly when every term is
+// ASCII, except that a text beyond ASCII may hold a term with k or s when
+// case is ignored (two characters beyond ASCII fold to those).
 class TermPrefilter {
  public:
   TermPrefilter(const QStringList& terms, bool matchCase);
@@ -28,5 +28,6 @@ class TermPrefilter {
  private:
   std::vector<QByteArray> m_terms;  // ASCII, lower-cased unless m_matchCase; empty terms left out
   bool m_matchCase = false;
-  bool m_decides = true;  // false when a term is not ASCII: every text may hold it
+  bool m_decides = true;               // false when a term is not ASCII: every text may hold it
+  bool m_beyondAsciiMayMatch = false;  // a text beyond ASCII may hold a term
 };

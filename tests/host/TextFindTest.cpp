@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include "host/TextFind.h"
 
@@ -16,10 +17,42 @@ TEST(FindInText, StartsAfterThePositionGiven) {
   EXPECT_FALSE(findInText(QString(), "ab", false, 0));
 }
 
+// Without regard to case, find matches as QString does, by simple case
+// folding, on texts with characters beyond ASCII, some of which fold to ASCII
+// letters (KELVIN SIGN, LONG S) and some that do not, surrogate pairs
+// included; from random places in the text.
+TEST(FindInText, IgnoringCaseMatchesAsQStringDoes) {
+  const QString asciiLetters = QStringLiteral("aAeEhHkKsStT ");
+  const QString others = QStringLiteral("\u212A\u017F\u00DF\u00E4\u0130\u0131\u1E9E\U0001F600");
+  QRandomGenerator random(7);
+  for (int round = 0; round < 4000; ++round) {
+    QString text, term;
+    const int length = random.bounded(40);
+    for (int i = 0; i < length; ++i) {
+      if (random.bounded(4) == 0) {
+        const int at = random.bounded(int(others.size()));
+        // The pair's two halves together, or one alone.
+        text +=
+            QChar(others[at]).isHighSurrogate() && random.bounded(2) ? others.mid(at, 2) : others.mid(at, 1);
+      } else {
+        text += asciiLetters[random.bounded(int(asciiLetters.size()))];
+      }
+    }
+    const int termLength = 1 + random.bounded(4);
+    for (int i = 0; i < termLength; ++i) term += asciiLetters[random.bounded(int(asciiLetters.size()))];
+    const int after = random.bounded(int(text.size()) + 1);
+    const qsizetype expected = after < text.size() ? text.indexOf(term, after, Qt::CaseInsensitive) : -1;
+    const auto found = findInText(text, term, false, after);
+    EXPECT_EQ(found ? found->start - 1 : -1, expected)
+        << text.toStdString() << " / " << term.toStdString() << " after " << after;
+  }
+}
+
 // The prefilter may only pass over a text where find finds no term: checked
 // on random texts of letters whose folding differs in kind, with terms of one
 // to five letters and texts long enough for the vector steps and their tail.
-// On ASCII texts and terms it must also decide exactly.
+// With ASCII terms it must also decide exactly: on any text when case
+// matters or the terms hold no k or s, else on ASCII texts.
 TEST(TermPrefilter, PassesOverOnlyTextsWhereFindFindsNothing) {
   const QString letters = QStringLiteral("aAbBkKsS \r\u000B\u212A\u017F\u00DF\u00E4");
   QRandomGenerator random(11);
@@ -40,7 +73,9 @@ TEST(TermPrefilter, PassesOverOnlyTextsWhereFindFindsNothing) {
       if (!mayHold) {
         EXPECT_FALSE(found) << what;
       }
-      if (asciiText && asciiTerms) {
+      const bool kOrS =
+          !matchCase && terms.join(QString()).contains(QRegularExpression(QStringLiteral("[kKsS]")));
+      if (asciiTerms && (asciiText || !kOrS)) {
         EXPECT_EQ(mayHold, found) << what;
       }
     }
