@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/AsciiBytes.h"
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -94,21 +96,6 @@ bool foldsFromBeyondAscii(QStringView term) {
     if (u == u'k' || u == u's') return true;
   }
   return false;
-}
-
-bool isAsciiBytes(QByteArrayView s) {
-  const char* p = s.data();
-  const qsizetype n = s.size();
-  qsizetype i = 0;
-  unsigned char seen = 0;
-#ifdef __SSE2__
-  __m128i any = _mm_setzero_si128();
-  for (; i + 16 <= n; i += 16)
-    any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
-  if (_mm_movemask_epi8(any) != 0) return false;
-#endif
-  for (; i < n; ++i) seen |= static_cast<unsigned char>(p[i]);
-  return seen < 0x80;
 }
 
 // Whether the ASCII `what` (lower-cased when ignoring case) occurs in the

@@ -5,8 +5,9 @@
 #include <QChar>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <vector>
+
+#include "base/AsciiBytes.h"
 
 namespace {
 
@@ -163,18 +164,6 @@ char* appendUtf8(char* out, std::uint32_t cp) {
 
 using TokenCallback = int (*)(void*, int, const char*, int, int, int);
 
-bool isAsciiText(const char* text, int length) {
-  std::uint64_t any = 0;
-  int i = 0;
-  for (; i + 8 <= length; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text + i, 8);
-    any |= word;
-  }
-  for (; i < length; ++i) any |= static_cast<unsigned char>(text[i]);
-  return (any & 0x8080808080808080ull) == 0;
-}
-
 // Each ASCII code point folded: A-Z to a-z.
 struct FoldedAscii {
   unsigned char of[128] = {};
@@ -211,7 +200,8 @@ int tokenize(Fts5Tokenizer* tokenizer, void* context, int flags, const char* tex
   auto& seen = *reinterpret_cast<SeenTrigrams*>(tokenizer);
   const bool document = (flags & FTS5_TOKENIZE_DOCUMENT) != 0;
   if (document) seen.reset(static_cast<std::size_t>(length));
-  if (document && isAsciiText(text, length)) return tokenizeAsciiDocument(seen, context, text, length, token);
+  if (document && isAsciiBytes(QByteArrayView(text, length)))
+    return tokenizeAsciiDocument(seen, context, text, length, token);
   const char* const end = text + length;
   const char* start[3] = {text, text, text};  // of the last three code points
   std::uint32_t cp[3] = {0, 0, 0};            // folded

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArrayView>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+// Whether every byte is ASCII (below 0x80): sixteen at a time.
+inline bool isAsciiBytes(QByteArrayView s) {
+  const char* p = s.data();
+  const qsizetype n = s.size();
+  qsizetype i = 0;
+  unsigned char seen = 0;
+#ifdef __SSE2__
+  __m128i any = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16)
+    any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+  if (_mm_movemask_epi8(any) != 0) return false;
+#endif
+  for (; i < n; ++i) seen |= static_cast<unsigned char>(p[i]);
+  return seen < 0x80;
+}
