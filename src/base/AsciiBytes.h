@@ -1,15 +1,13 @@
 #pragma once
 
-#include <QByteArrayView>
+#include <QtGlobal>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
 
-// Whether every byte is ASCII (below 0x80): sixteen at a time.
-inline bool isAsciiBytes(QByteArrayView s) {
-  const char* p = s.data();
-  const qsizetype n = s.size();
+// Whether each of the `n` bytes from `p` is ASCII (below 0x80): sixteen at a time.
+inline bool isAsciiBytes(const char* p, qsizetype n) {
   qsizetype i = 0;
   unsigned char seen = 0;
 #ifdef __SSE2__

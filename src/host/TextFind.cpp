@@ -168,7 +168,7 @@ TermPrefilter::TermPrefilter(const QStringList& terms, bool matchCase) : m_match
 }
 
 bool TermPrefilter::mayHold(QByteArrayView utf8) const {
-  if (!m_decides || (m_beyondAsciiMayMatch && !isAsciiBytes(utf8))) return true;
+  if (!m_decides || (m_beyondAsciiMayMatch && !isAsciiBytes(utf8.data(), utf8.size()))) return true;
   for (const QByteArray& term : m_terms)
     if (m_matchCase ? containsBytes<false>(utf8, term) : containsBytes<true>(utf8, term)) return true;
   return false;

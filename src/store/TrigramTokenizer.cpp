@@ -200,7 +200,7 @@ int tokenize(Fts5Tokenizer* tokenizer, void* context, int flags, const char* tex
   auto& seen = *reinterpret_cast<SeenTrigrams*>(tokenizer);
   const bool document = (flags & FTS5_TOKENIZE_DOCUMENT) != 0;
   if (document) seen.reset(static_cast<std::size_t>(length));
-  if (document && isAsciiBytes(QByteArrayView(text, length)))
+  if (document && isAsciiBytes(text, length))
     return tokenizeAsciiDocument(seen, context, text, length, token);
   const char* const end = text + length;
   const char* start[3] = {text, text, text};  // of the last three code points
