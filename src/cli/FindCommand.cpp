@@ -26,7 +26,11 @@ std::optional<Deck> readDeck(FileAccess& files, const FindCommand::DeckSource& s
                              OrderedWork::Result& result, ReadDetail detail = ReadDetail::TextOnly) {
   QString description;
   try {
-    if (source.stored) return source.stored->read(path, detail, source.candidates, source.terms);
+    if (source.stored) {
+      const QSet<qint64>* candidates = nullptr;
+      if (source.candidates.valid() && source.candidates.get()) candidates = &*source.candidates.get();
+      return source.stored->read(path, detail, candidates, source.terms);
+    }
     return readPresentationFile(path, detail, files);
   } catch (const std::exception& e) {
     description = describeFailure(e);
@@ -199,12 +203,16 @@ int FindCommand::process(const FindOptions& options) {
   std::unique_ptr<DeckStore> store = options.store ? openStore() : nullptr;
   std::unique_ptr<StoredDeckReader> stored =
       store ? std::make_unique<StoredDeckReader>(*store, m_files) : nullptr;
-  // The index is asked once for the whole run which kept decks may hold the terms.
-  std::optional<QSet<qint64>> candidates;
-  if (store && !dump) candidates = store->candidates(options.terms);
+  // The index is asked once for the whole run which kept decks may hold the
+  // terms, on a thread of its own while the first folder is listed: a deck is
+  // looked up only once the answer is in.
+  std::shared_future<std::optional<QSet<qint64>>> candidates;
+  if (store && !dump)
+    candidates =
+        std::async(std::launch::async, [&store, &options] { return store->candidates(options.terms); });
   // A deck served for one search is made only of what that search can find in it.
   const TermPrefilter terms(options.terms, options.matchCase);
-  const DeckSource source{stored.get(), candidates ? &*candidates : nullptr, dump ? nullptr : &terms};
+  const DeckSource source{stored.get(), candidates, dump ? nullptr : &terms};
   OrderedWork work(
       options.jobs,
       [&](const QString& path) {

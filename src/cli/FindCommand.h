@@ -5,7 +5,9 @@
 #include <QString>
 #include <QStringList>
 #include <cstdio>
+#include <future>
 #include <memory>
+#include <optional>
 
 #include "base/FileAccess.h"
 #include "cli/FindOptions.h"
@@ -34,12 +36,13 @@ class FindCommand {
   int run(const QStringList& arguments);
 
   // Where decks come from: the files, or with --store the deck store first.
-  // `candidates`: the kept decks the store's index picked for the terms (none:
-  // every deck may hold them). `terms`: a kept deck is given with only the
+  // `candidates`: the kept decks the store's index picks for the terms, as
+  // the index is asked while folders are walked (not valid, or none: every
+  // deck may hold them). `terms`: a kept deck is given with only the
   // texts that may hold them (none: with all of its texts).
   struct DeckSource {
     StoredDeckReader* stored = nullptr;
-    const QSet<qint64>* candidates = nullptr;
+    std::shared_future<std::optional<QSet<qint64>>> candidates;
     const TermPrefilter* terms = nullptr;
   };
 
