@@ -60,9 +60,12 @@ ListingFailure listingFailure(int error) {
   }
 }
 
+// Which entries of a folder a listing gives.
+enum class Listed { All, FoldersOnly };
+
 // The entries of a folder ("." and ".." are not entries), in name order.
 // Throws ListingFailure when the folder cannot be listed.
-std::vector<Entry> readDirectory(const QString& folder) {
+std::vector<Entry> readDirectory(const QString& folder, Listed listed = Listed::All) {
   QString base = folder;
   if (!base.endsWith(separator)) base += separator;
   const QByteArray nativeBase = QFile::encodeName(base);
@@ -75,11 +78,15 @@ std::vector<Entry> readDirectory(const QString& folder) {
     const dirent* d = ::readdir(dir);
     if (!d) break;
     if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
+    const bool mayBeFolder = d->d_type == DT_DIR || d->d_type == DT_LNK || d->d_type == DT_UNKNOWN;
+    // A folder of thousands of files is listed for its subfolders without
+    // decoding and sorting every file's name.
+    if (listed == Listed::FoldersOnly && !mayBeFolder) continue;
     Entry e;
     e.native = QByteArray(d->d_name);
     e.name = QFile::decodeName(e.native);
     e.isRegularFile = d->d_type == DT_REG;
-    if (d->d_type == DT_DIR || d->d_type == DT_LNK || d->d_type == DT_UNKNOWN) {
+    if (mayBeFolder) {
       // Links are followed: a link to a folder is a folder (and a reparse point).
       struct stat st {};
       if (::stat((nativeBase + e.native).constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -87,6 +94,7 @@ std::vector<Entry> readDirectory(const QString& folder) {
         e.id = {st.st_dev, st.st_ino};
       }
     }
+    if (listed == Listed::FoldersOnly && !e.isFolder) continue;
     entries.push_back(std::move(e));
   }
   const int readError = errno;
@@ -147,7 +155,7 @@ void walkLevel(QStringList& folders, bool recurse, Prompts& prompts, SeenDirecto
 
     // From here on a failure ends D's subfolder listing without a report.
     try {
-      for (const Entry& s : readDirectory(d)) {  // 118
+      for (const Entry& s : readDirectory(d, Listed::FoldersOnly)) {  // 118
         if (!s.isFolder) continue;
         yieldToEvents();                               // 120
         if (s.native.size() > maxNameBytes) continue;  // 124
