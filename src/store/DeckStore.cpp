@@ -76,6 +76,11 @@ constexpr const char* pageSize = "PRAGMA page_size=65536";
 // The log is folded back into the database at about this size, whatever the
 // page size of the store at hand.
 constexpr qint64 checkpointLogBytes = qint64(16) << 20;
+// The page cache of a reading connection. Reading walks short trees and reads
+// pages mostly in order, so a few pages do; each page cached beyond them is
+// memory touched for the first time, which costs more than reading the page
+// again from the system's cache.
+constexpr const char* readerCacheSize = "PRAGMA cache_size=-512";  // KiB
 
 qint64 now() {
   return QDateTime::currentSecsSinceEpoch();
@@ -279,6 +284,7 @@ std::unique_ptr<DeckStore> DeckStore::open(const QString& file, qint64 maxBytes,
   // last committed state.
   Sql::exec(db, "PRAGMA journal_mode=WAL");
   Sql::exec(db, "PRAGMA synchronous=NORMAL");
+  Sql::exec(db, readerCacheSize);
   std::unique_ptr<DeckStore> store(
       new DeckStore(db, file, maxBytes, std::move(warn), std::move(indexTextOf)));
   if (sqlite3_db_readonly(db, "main") == 1) store->stopWriting(QStringLiteral("it is read-only"));
@@ -415,6 +421,7 @@ std::unique_ptr<DeckStore::BodyReader> DeckStore::takeBodyReader() {
   auto reader = std::make_unique<BodyReader>();
   reader->db = connect(m_file, false);
   if (!reader->db) return nullptr;
+  Sql::exec(reader->db, readerCacheSize);
   reader->select = std::make_unique<Sql::Statement>(
       reader->db,
       "SELECT b.body, b.crc, d.path, d.size, d.modified, d.changed, d.inode, d.device FROM decks d "
