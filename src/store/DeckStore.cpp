@@ -77,9 +77,9 @@ constexpr const char* pageSize = "PRAGMA page_size=65536";
 // page size of the store at hand.
 constexpr qint64 checkpointLogBytes = qint64(16) << 20;
 // The page cache of a reading connection. Reading walks short trees and reads
-// pages mostly in order, so a few pages do; each page cached beyond them is
-// memory touched for the first time, which costs more than reading the page
-// again from the system's cache.
+// pages mostly in order, so a few pages do: a larger cache mostly holds pages
+// that are not read again, and each of its pages is memory touched for the
+// first time, a page fault per 4 KB.
 constexpr const char* readerCacheSize = "PRAGMA cache_size=-512";  // KiB
 
 qint64 now() {
