@@ -156,11 +156,10 @@ void walkLevel(QStringList& folders, bool recurse, Prompts& prompts, SeenDirecto
     // From here on a failure ends D's subfolder listing without a report.
     try {
       for (const Entry& s : readDirectory(d, Listed::FoldersOnly)) {  // 118
-        if (!s.isFolder) continue;
-        yieldToEvents();                               // 120
-        if (s.native.size() > maxNameBytes) continue;  // 124
-        if (HasOddCharacters(s.name)) continue;        // 126
-        if (s.name.contains(u'?')) continue;           // 128
+        yieldToEvents();                                              // 120
+        if (s.native.size() > maxNameBytes) continue;                 // 124
+        if (HasOddCharacters(s.name)) continue;                       // 126
+        if (s.name.contains(u'?')) continue;                          // 128
         // Each directory is entered once, whatever path leads to it: this is
         // what ends symbolic-link loops.
         if (!seen.insert(s.id).second) continue;
