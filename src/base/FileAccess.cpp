@@ -11,6 +11,8 @@
 #include <cstring>
 #include <utility>
 
+#include "base/SizeText.h"
+
 FileStamp stampOf(const struct stat& st) {
   FileStamp s;
   s.size = st.st_size;
@@ -89,12 +91,16 @@ struct Descriptor {
   int release() { return std::exchange(fd, -1); }
 };
 
-QByteArray readToEnd(int fd) {
+QByteArray readToEnd(int fd, qint64 limit) {
   // Pipes hand over at most this much per read.
   constexpr qint64 chunk = qint64(64) << 10;
   QByteArray bytes;
   while (true) {
     const qsizetype filled = bytes.size();
+    if (filled > limit)
+      throw Failure(QStringLiteral("The file is not a regular file and gives more than %1, more than is read "
+                                   "from a pipe or a device")
+                        .arg(sizeText(limit)));
     bytes.resize(filled + chunk);
     const ssize_t n = ::read(fd, bytes.data() + filled, static_cast<size_t>(chunk));
     if (n < 0 && errno == EINTR) {
@@ -107,16 +113,29 @@ QByteArray readToEnd(int fd) {
   }
 }
 
+int openForReading(const QByteArray& native, int flags) {
+  int fd;
+  do fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | flags);
+  while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
 class SystemFiles : public FileAccess {
  public:
+  explicit SystemFiles(qint64 heldLimit) : m_heldLimit(heldLimit) {}
+
   std::unique_ptr<OpenedFile> open(const QString& path) override {
     // The system calls themselves: this runs once per file of a search, and a
     // QFile adds a look-up on opening and a copy through its buffer.
     const QByteArray native = QFile::encodeName(path);
     Descriptor file;
     if (!path.isEmpty() && !path.contains(QChar(u'\0'))) {
-      do file.fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-      while (file.fd < 0 && errno == EINTR);
+      // Opened without waiting: a named pipe that no program writes to would
+      // hold the open until one does. A file another program holds a lease
+      // on refuses such an open; it is opened again the usual way, which
+      // waits until the lease is given up.
+      file.fd = openForReading(native, O_NONBLOCK);
+      if (file.fd < 0 && errno == EWOULDBLOCK) file.fd = openForReading(native, 0);
     }
     struct stat st {};
     if (file.fd < 0) {
@@ -126,9 +145,14 @@ class SystemFiles : public FileAccess {
     }
     if (::fstat(file.fd, &st) != 0) throw systemFailure();
     if (S_ISDIR(st.st_mode)) throw Failure(QStringLiteral("Permission denied"));
+    // Reads wait again: for the data of a pipe's writer (a pipe without one ends at once).
+    if (::fcntl(file.fd, F_SETFL, 0) != 0) throw systemFailure();
     if (S_ISREG(st.st_mode)) return std::make_unique<RegularFile>(file.release(), st);
-    return std::make_unique<HeldFile>(readToEnd(file.fd));
+    return std::make_unique<HeldFile>(readToEnd(file.fd, m_heldLimit));
   }
+
+ private:
+  qint64 m_heldLimit;
 };
 
 }  // namespace
@@ -141,6 +165,10 @@ std::optional<FileStamp> regularFileStamp(const QString& path) {
 }
 
 FileAccess& systemFiles() {
-  static SystemFiles files;
+  static SystemFiles files(heldFileLimit);
   return files;
+}
+
+std::unique_ptr<FileAccess> systemFilesHoldingAtMost(qint64 bytes) {
+  return std::make_unique<SystemFiles>(bytes);
 }

@@ -49,10 +49,17 @@ class FileAccess {
   virtual std::unique_ptr<OpenedFile> open(const QString& path) = 0;
 };
 
+// The most a file that is not a regular one may give: it is held in memory,
+// and a device such as /dev/zero never ends.
+inline constexpr qint64 heldFileLimit = qint64(256) << 20;
+
 // The system's files. A file that is not a regular one (a pipe, a device) is
 // read to its end when opened and then read from memory, as it cannot be read
-// at positions.
+// at positions; more than heldFileLimit from one fails it. A named pipe that
+// no program writes to reads as empty.
 FileAccess& systemFiles();
+// The same with another limit for pipes and devices.
+std::unique_ptr<FileAccess> systemFilesHoldingAtMost(qint64 bytes);
 
 // What a reader reports when a file changed (grew, shrank, was rewritten)
 // while it was read: what it read may mix two versions.

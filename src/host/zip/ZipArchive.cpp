@@ -10,14 +10,10 @@
 #include <optional>
 
 #include "base/Failure.h"
+#include "base/SizeText.h"
 #include "host/LittleEndian.h"
 
 namespace {
-
-QString sizeText(qint64 bytes) {
-  return bytes >= (qint64(1) << 20) ? QString::number(bytes >> 20) + QStringLiteral(" MB")
-                                    : QString::number(bytes) + QStringLiteral(" bytes");
-}
 
 // Sizes and signatures of the zip records read here.
 constexpr qint64 endRecordSize = 22;
