@@ -2,10 +2,10 @@
 
 #include "app/Form1.h"
 #include "base/ErrorTrap.h"
+#include "base/MousePointer.h"
 #include "base/PathHelpers.h"
 #include "base/Prompts.h"
 #include "base/SettingsStore.h"
-#include "base/MousePointer.h"
 #include "sets/FindSets.h"
 #include "ui_Form1.h"
 
