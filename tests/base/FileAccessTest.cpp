@@ -1,8 +1,7 @@
 // Files that are not regular ones, named where a deck is expected: a pipe is
 // read to its end, however slowly its writer gives it; a named pipe nobody
-// writes to and a device that never ends fail at once, never hanging the
-// search or filling the memory.
-#include <fcntl.h>
+// writes to reads as empty at once, and a device that never ends fails past a
+// limit, never hanging the search or filling the memory.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -28,8 +27,8 @@ QByteArray readWhole(OpenedFile& file) {
 
 TEST(FileAccess, PipeIsReadToItsEndWhateverItsPace) {
   // A write to a pipe whose reader has gone fails, rather than ending the test program.
-  struct sigaction ignore {
-  }, before{};
+  struct sigaction ignore = {};
+  struct sigaction before = {};
   ignore.sa_handler = SIG_IGN;
   ASSERT_EQ(::sigaction(SIGPIPE, &ignore, &before), 0);
   // As a shell hands over `<(command)`: the pipe's reading end by a path.
