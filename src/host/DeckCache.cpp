@@ -186,7 +186,12 @@ void DeckCache::readAhead(const QStringList& paths, bool inside) {
     pending->inside = inside;
     m_queue << path;
   }
-  if (m_queue.isEmpty()) return;
+  if (m_queue.isEmpty()) {
+    // Decks released since a worker last looked are fewer than a batch; the
+    // end of a pass is when to let go of them, not the next pass.
+    if (paths.isEmpty() && !m_released.empty()) m_queued.notify_one();
+    return;
+  }
   // Started with the first files to read ahead: hosts that only open files never need them.
   while (static_cast<int>(m_workers.size()) < m_threadCount) m_workers.emplace_back([this] { workerLoop(); });
   m_queued.notify_all();

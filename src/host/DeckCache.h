@@ -96,7 +96,8 @@ class DeckCache {
   // Lets go of a deck open() gave. When that was its last holder, it is freed
   // on a worker thread: decks are made there, and freeing their many small
   // blocks on another thread makes it and the workers wait for each other's
-  // allocator.
+  // allocator. Released decks are let go of in batches, and at the end of a
+  // pass (an empty readAhead()) at the latest.
   void release(std::shared_ptr<const Deck> deck);
 
   // What is held now (for tests and benchmarks).

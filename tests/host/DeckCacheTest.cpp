@@ -126,11 +126,13 @@ TEST_F(DeckCacheTest, ReleasedDecksAreLetGoOfOnAWorkerOrAtOnce) {
   c->readAhead({write("a.pptx", "alpha")});  // starts the workers
   waitForReads(3);
   std::vector<std::weak_ptr<const Deck>> released;
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i < 11; ++i) {  // a batch and three more
     std::shared_ptr<const Deck> deck = c->open(write(qPrintable(QStringLiteral("k%1.pptx").arg(i)), "kept"));
     released.push_back(deck);
     c->release(std::move(deck));
   }
+  // What is left after the last batch is let go of at the end of the pass.
+  c->readAhead({});
   for (int i = 0;
        i < 500 && !std::all_of(released.begin(), released.end(), [](auto& w) { return w.expired(); }); ++i)
     std::this_thread::sleep_for(10ms);
