@@ -160,7 +160,12 @@ void DeckCache::readAhead(const QStringList& paths, bool inside) {
     if (!wanted.contains(p)) wanted << p;
   }
   std::lock_guard<std::mutex> lock(m_mutex);
-  if (paths.isEmpty()) ++m_pass;
+  if (paths.isEmpty()) {
+    ++m_pass;
+    // Decks released since a worker last looked, fewer than a batch, are let
+    // go of now rather than in the next pass.
+    if (!m_released.empty()) m_queued.notify_one();
+  }
   for (auto it = m_pending.begin(); it != m_pending.end();) {
     if (it->state != Pending::State::Reading && !wanted.contains(it.key()))
       it = m_pending.erase(it);
@@ -186,12 +191,7 @@ void DeckCache::readAhead(const QStringList& paths, bool inside) {
     pending->inside = inside;
     m_queue << path;
   }
-  if (m_queue.isEmpty()) {
-    // Decks released since a worker last looked are fewer than a batch; the
-    // end of a pass is when to let go of them, not the next pass.
-    if (paths.isEmpty() && !m_released.empty()) m_queued.notify_one();
-    return;
-  }
+  if (m_queue.isEmpty()) return;
   // Started with the first files to read ahead: hosts that only open files never need them.
   while (static_cast<int>(m_workers.size()) < m_threadCount) m_workers.emplace_back([this] { workerLoop(); });
   m_queued.notify_all();
