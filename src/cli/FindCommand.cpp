@@ -46,24 +46,27 @@ std::optional<Deck> readDeck(FileAccess& files, const FindCommand::DeckSource& s
 // only counted.
 class OutputSink : public OccurrenceSink {
  public:
-  OutputSink(const FindOptions& options, const QString& path, OrderedWork::Result& result)
-      : m_options(options), m_path(path), m_result(result) {}
+  OutputSink(const FindOptions& options, const QString& path, OrderedWork::Result& result,
+             const OrderedWork::Flush& flush)
+      : m_options(options), m_path(path), m_result(result), m_flush(flush) {}
 
   void found(const Occurrence& o) override {
     ++m_result.found;
     if (m_options.count) return;
     if (m_options.json) {
       m_result.out += occurrenceJson(m_path, o.slide, o.shape, o.text, o.start, o.length, o.where);
-      return;
+    } else {
+      if (m_pathUtf8.isEmpty()) m_pathUtf8 = m_path.toUtf8();  // made once a file has an occurrence
+      appendOccurrenceLine(m_result.out, m_pathUtf8, o.slide, o.text);
     }
-    if (m_pathUtf8.isEmpty()) m_pathUtf8 = m_path.toUtf8();  // made once a file has an occurrence
-    appendOccurrenceLine(m_result.out, m_pathUtf8, o.slide, o.text);
+    if (m_result.out.size() >= OrderedWork::flushAtBytes) m_flush(m_result.out);
   }
 
  private:
   const FindOptions& m_options;
   const QString& m_path;
   OrderedWork::Result& m_result;
+  const OrderedWork::Flush& m_flush;
   QByteArray m_pathUtf8;
 };
 
@@ -111,7 +114,7 @@ int FindCommand::run(const QStringList& arguments) {
 }
 
 OrderedWork::Result FindCommand::searchFile(const FindOptions& options, const DeckSource& source,
-                                            const QString& path) const {
+                                            const QString& path, const OrderedWork::Flush& flush) const {
   OrderedWork::Result result;
   std::optional<Deck> deck =
       readDeck(m_files, source, path, result, options.deep ? ReadDetail::Deep : ReadDetail::TextOnly);
@@ -123,7 +126,7 @@ OrderedWork::Result FindCommand::searchFile(const FindOptions& options, const De
     result.err += (QStringLiteral("%1: %2").arg(path, line) + QLatin1Char('\n')).toUtf8();
     result.failed = true;
   });
-  OutputSink sink(options, path, result);
+  OutputSink sink(options, path, result, flush);
   const bool matchCase = options.matchCase;
   PPTSearchCombo(SearchContext{hosts, prompts, sink, [matchCase] { return matchCase; }, options.deep}, path,
                  options.terms);
@@ -132,7 +135,8 @@ OrderedWork::Result FindCommand::searchFile(const FindOptions& options, const De
   return result;
 }
 
-OrderedWork::Result FindCommand::dumpFile(const DeckSource& source, const QString& path, bool deep) const {
+OrderedWork::Result FindCommand::dumpFile(const DeckSource& source, const QString& path, bool deep,
+                                          const OrderedWork::Flush& flush) const {
   OrderedWork::Result result;
   const std::optional<Deck> deck =
       readDeck(m_files, source, path, result, deep ? ReadDetail::Deep : ReadDetail::TextOnly);
@@ -150,6 +154,7 @@ OrderedWork::Result FindCommand::dumpFile(const DeckSource& source, const QStrin
       const int shape = static_cast<int>(j) + 1;
       result.out += dumpLine(path, slide, shape, s.shapes[j]);
       inside(shape);
+      if (result.out.size() >= OrderedWork::flushAtBytes) flush(result.out);
     }
     inside(0);
   }
@@ -215,8 +220,8 @@ int FindCommand::process(const FindOptions& options) {
   const DeckSource source{stored.get(), candidates, dump ? nullptr : &terms};
   OrderedWork work(
       options.jobs,
-      [&](const QString& path) {
-        return dump ? dumpFile(source, path, options.deep) : searchFile(options, source, path);
+      [&](const QString& path, const OrderedWork::Flush& flush) {
+        return dump ? dumpFile(source, path, options.deep, flush) : searchFile(options, source, path, flush);
       },
       [this](OrderedWork::Result& result) { deliver(result); });
   const FindInputs inputs(options.extensions);

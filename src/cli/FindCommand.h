@@ -46,12 +46,14 @@ class FindCommand {
     const TermPrefilter* terms = nullptr;
   };
 
-  // What one file gives: its lines for the output, or an error line. Safe
-  // to call from several threads at once.
-  OrderedWork::Result searchFile(const FindOptions& options, const DeckSource& source,
-                                 const QString& path) const;
+  // What one file gives: its lines for the output, or an error line; output
+  // that grows large goes to `flush` as it is made. Safe to call from
+  // several threads at once.
+  OrderedWork::Result searchFile(const FindOptions& options, const DeckSource& source, const QString& path,
+                                 const OrderedWork::Flush& flush) const;
   // With `deep`, also the texts inside each shape and the notes.
-  OrderedWork::Result dumpFile(const DeckSource& source, const QString& path, bool deep = false) const;
+  OrderedWork::Result dumpFile(const DeckSource& source, const QString& path, bool deep,
+                               const OrderedWork::Flush& flush) const;
 
  private:
   int process(const FindOptions& options);

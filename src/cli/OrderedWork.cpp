@@ -17,12 +17,13 @@ OrderedWork::~OrderedWork() {
     m_closing = true;
   }
   m_workAvailable.notify_all();
+  m_slotDone.notify_all();
   for (std::thread& t : m_workers) t.join();
 }
 
-OrderedWork::Result OrderedWork::runWork(const QString& input) {
+OrderedWork::Result OrderedWork::runWork(const QString& input, const Flush& flush) {
   try {
-    return m_work(input);
+    return m_work(input, flush);
   } catch (const std::exception& e) {
     Result r;
     r.err = (input + QStringLiteral(": ") + describeFailure(e) + QLatin1Char('\n')).toUtf8();
@@ -38,12 +39,12 @@ bool OrderedWork::runOne(std::unique_lock<std::mutex>& lock) {
   slot.taken = true;
   const QString input = slot.input;
   lock.unlock();
-  Result result = runWork(input);
+  Result result = runWork(input, [this, &slot](QByteArray& out) { flushEarly(slot, out); });
   lock.lock();
   slot.result = std::move(result);
   slot.done = true;
-  // Only the adding thread waits, and only for the front slot.
-  if (&slot == &m_slots.front()) m_slotDone.notify_one();
+  // The adding thread, and any work waiting to flush, wait for the front slot.
+  if (&slot == &m_slots.front()) m_slotDone.notify_all();
   return true;
 }
 
@@ -58,24 +59,61 @@ void OrderedWork::workerLoop() {
 
 void OrderedWork::deliverReady(std::unique_lock<std::mutex>& lock, size_t keepAtMost) {
   while (!m_slots.empty()) {
-    if (!m_slots.front().done) {
-      if (m_slots.size() <= keepAtMost) return;
-      if (runOne(lock)) continue;
-      m_slotDone.wait(lock, [this] { return m_slots.front().done; });
+    if (m_slots.front().done && !m_delivering) {
+      deliverFront(lock);
+      continue;
     }
-    Result result = std::move(m_slots.front().result);
-    m_slots.pop_front();
-    if (m_nextToTake > 0) --m_nextToTake;
-    // Writing may block on a slow reader of the output; the workers go on meanwhile.
-    lock.unlock();
-    m_deliver(result);
-    lock.lock();
+    if (m_slots.size() <= keepAtMost) return;
+    if (runOne(lock)) continue;
+    m_slotDone.wait(lock);
   }
+}
+
+void OrderedWork::deliverFront(std::unique_lock<std::mutex>& lock) {
+  Result result = std::move(m_slots.front().result);
+  m_slots.pop_front();
+  if (m_nextToTake > 0) --m_nextToTake;
+  // Writing may block on a slow reader of the output; the workers go on meanwhile.
+  m_delivering = true;
+  lock.unlock();
+  m_deliver(result);
+  lock.lock();
+  m_delivering = false;
+  m_slotDone.notify_all();
+}
+
+void OrderedWork::flushEarly(const Slot& slot, QByteArray& out) {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  while (m_delivering || &m_slots.front() != &slot) {
+    if (m_closing) {
+      out.clear();
+      return;
+    }
+    // The adding thread may be busy with work of its own: what is done before
+    // this slot is delivered here.
+    if (!m_delivering && m_slots.front().done) {
+      deliverFront(lock);
+      continue;
+    }
+    m_slotDone.wait(lock);
+  }
+  Result part;
+  part.out.swap(out);
+  m_delivering = true;
+  lock.unlock();
+  m_deliver(part);
+  lock.lock();
+  m_delivering = false;
+  m_slotDone.notify_all();
 }
 
 void OrderedWork::add(const QString& input) {
   if (m_workers.empty()) {
-    Result result = runWork(input);
+    Result result = runWork(input, [this](QByteArray& out) {
+      Result part;
+      part.out.swap(out);
+      m_deliver(part);
+    });
     m_deliver(result);
     return;
   }
@@ -100,4 +138,5 @@ void OrderedWork::finish() {
   if (m_workers.empty()) return;
   std::unique_lock<std::mutex> lock(m_mutex);
   deliverReady(lock, 0);
+  m_slotDone.wait(lock, [this] { return !m_delivering; });
 }

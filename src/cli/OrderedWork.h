@@ -14,7 +14,10 @@
 // adding thread works too while it waits for a result. Only a
 // sliding window of inputs is in flight at once, so memory stays bounded
 // however many inputs there are. With one job everything runs on the calling
-// thread. Not copyable; add() and finish() are called from one thread.
+// thread. A result whose output grows past `flushAtBytes` (one huge shape
+// found many times over) goes out in parts as it is made, once every input
+// before it is delivered, so no result is held whole however large it gets.
+// Not copyable; add() and finish() are called from one thread.
 class OrderedWork {
  public:
   // What one input produced.
@@ -24,8 +27,16 @@ class OrderedWork {
     qint64 found = 0;
     bool failed = false;
   };
-  using Work = std::function<Result(const QString& input)>;  // called on worker threads
-  using Deliver = std::function<void(Result& result)>;       // called on the adding thread
+  // Handed to the work: delivers `out` as the next part of this input's
+  // output and empties it, waiting until every input before it is delivered.
+  using Flush = std::function<void(QByteArray& out)>;
+  using Work = std::function<Result(const QString& input, const Flush& flush)>;  // called on worker threads
+  // Called on one thread at a time, in the order of the inputs; parts
+  // flushed early come as results with only `out` set.
+  using Deliver = std::function<void(Result& result)>;
+
+  // Output a work may hold before it should flush it.
+  static constexpr qsizetype flushAtBytes = 8 << 20;
 
   // Inputs in flight per worker: enough that a slow file does not leave the
   // others idle, few enough that the results waiting for it stay small.
@@ -57,16 +68,21 @@ class OrderedWork {
   // Delivers the finished results at the front, waiting for the front one
   // while more than `keepAtMost` slots are queued.
   void deliverReady(std::unique_lock<std::mutex>& lock, size_t keepAtMost);
-  Result runWork(const QString& input);
+  // Delivers the front slot's result, which is done; called and returns with the lock held.
+  void deliverFront(std::unique_lock<std::mutex>& lock);
+  // Delivers part of `slot`'s output once it is at the front.
+  void flushEarly(const Slot& slot, QByteArray& out);
+  Result runWork(const QString& input, const Flush& flush);
 
   Work m_work;
   Deliver m_deliver;
   size_t m_window;
   std::mutex m_mutex;
   std::condition_variable m_workAvailable;
-  std::condition_variable m_slotDone;
-  std::deque<Slot> m_slots;  // references stay valid while the ends change
-  size_t m_nextToTake = 0;   // index into m_slots of the first slot no worker has taken yet
+  std::condition_variable m_slotDone;  // a slot is done, or a delivery ended
+  bool m_delivering = false;           // a thread is writing a result out, the lock released
+  std::deque<Slot> m_slots;            // references stay valid while the ends change
+  size_t m_nextToTake = 0;             // index into m_slots of the first slot no worker has taken yet
   bool m_closing = false;
   std::vector<std::thread> m_workers;
 };

@@ -26,7 +26,7 @@ int ResultsModel::headerWidthTwips(int column) {
 }
 
 QString ResultsModel::shownText(const QString& cell) {
-  QString shown = cell;
+  QString shown = cell.left(longestShownText);
   for (QChar& c : shown) {
     if (c == QChar(u'\r'))
       c = QChar(paragraphMark);
@@ -145,7 +145,8 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
       if (index.column() == FileColumn) return entry.file;
       // The full text, its lines as lines, for a cell too long to read in the row.
       if (index.column() == TextColumn) {
-        QString lines = entry.text;
+        QString lines = entry.text.left(longestShownText);
+        if (lines.size() < entry.text.size()) lines += QChar(u'\u2026');
         lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         for (QChar& c : lines)
           if (c == QChar(u'\r') || c == QChar(u'\v')) c = QChar(u'\n');

@@ -56,6 +56,10 @@ class ResultsModel : public QAbstractTableModel {
   // A cell as the list shows it: each line break (CR, VT, LF) becomes a visible
   // mark, so that a row stays one line.
   static QString shownText(const QString& cell);
+  // The list and its tips show at most this much of a text: far more than a
+  // row or a tip can hold, while laying out a shape of megabytes for every
+  // paint would freeze the window.
+  static constexpr qsizetype longestShownText = 10000;
 
   explicit ResultsModel(QObject* parent = nullptr);
 

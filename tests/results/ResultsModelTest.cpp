@@ -37,6 +37,25 @@ TEST(ResultsModel, KeepsTheExactTextAndShowsLineBreaksAsMarks) {
   EXPECT_THROW(model.cell(-1, 0), Failure);
 }
 
+// A shape of megabytes is shown by its start, in the row and in the tip;
+// the row keeps it whole for saving and copying.
+TEST(ResultsModel, AHugeTextIsShownByItsStartAndKeptWhole) {
+  ResultsModel model;
+  const QString huge = QStringLiteral("line one\r") + QString(3'000'000, QLatin1Char('x'));
+  model.append("/d/a.pptx", 1, huge, "x");
+  model.flush();
+  const QModelIndex found = model.index(0, 2);
+  const QString shown = model.data(found).toString();
+  EXPECT_EQ(shown.size(), ResultsModel::longestShownText);
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("line one\u00B6xxx")));
+  const QString tip = model.data(found, Qt::ToolTipRole).toString();
+  EXPECT_EQ(tip.size(), ResultsModel::longestShownText + 1);
+  EXPECT_TRUE(tip.startsWith(QStringLiteral("line one\nxxx")));
+  EXPECT_TRUE(tip.endsWith(QChar(u'\u2026')));
+  EXPECT_EQ(model.data(found, ResultsModel::ExactTextRole).toString(), huge);
+  EXPECT_EQ(model.cell(0, 2), huge);
+}
+
 TEST(ResultsModel, RowsAreUserCheckableInTheFirstColumn) {
   ResultsModel model;
   model.append("/d/a.pptx", 1, "a");
