@@ -328,6 +328,14 @@ TEST(FindCliFolders, EveryNumberOfJobsPrintsTheSameBytes) {
       d.slides.push_back({{W::Item::textBox(QStringLiteral("needle %1 on %2 needle").arg(i).arg(s)),
                            W::Item::textBox(QString(i * 7 % 3 == 0 ? "NEEDLE" : "hay"))},
                           {}});
+    // A shape of megabytes found several times: its lines pass the size at
+    // which a file's output goes out in parts.
+    if (i == 20) {
+      QString huge;
+      for (int part = 0; part < 5; ++part)
+        huge += QString(400'000, QLatin1Char('x')) + QStringLiteral(" needle ");
+      d.slides.push_back({{W::Item::textBox(huge)}, {}});
+    }
     W::save(d, name);
   }
   for (const QStringList& mode : {QStringList{QStringLiteral("needle")},
