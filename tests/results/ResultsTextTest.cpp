@@ -69,6 +69,29 @@ TEST(SaveListAsText, EmptyCellsAreLeftOutAndAnEmptyListFails) {
   EXPECT_EQ(readAll(file), "old") << "no file is touched";
 }
 
+// The file is written as the rows are read: rows lost halfway (the list
+// cleared while the save yields) leave the old file and no temporary file.
+TEST(SaveListAsText, AListClearedWhileSavedLeavesTheOldFile) {
+  ResultsModel list;
+  for (int r = 0; r < 50; ++r) list.append("/d/a.pptx", r + 1, QString(100'000, QLatin1Char('x')));
+  QTemporaryDir dir;
+  const QString file = dir.filePath("old.txt");
+  writeAll(file, "old");
+  int yields = 0;
+  setYieldHandler([&] {
+    if (++yields == 100) list.clear();
+  });
+  try {
+    SaveListAsText(list, file);
+    ADD_FAILURE() << "the rows went away";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.description(), "Index out of bounds");
+  }
+  setYieldHandler({});
+  EXPECT_EQ(readAll(file), "old");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"old.txt"});
+}
+
 TEST(WriteTextFile, ReplacesTheFileOnlyWhenTheWriteSucceeds) {
   QTemporaryDir dir;
   // A name one short of the limit: the file exists, but the temporary file
