@@ -2,6 +2,15 @@
 
 #include "base/Failure.h"
 
+namespace {
+// A part of an input's output, flushed before the input is done; `out` is left empty.
+OrderedWork::Result outputPart(QByteArray& out) {
+  OrderedWork::Result part;
+  part.out.swap(out);
+  return part;
+}
+}  // namespace
+
 OrderedWork::OrderedWork(int jobs, Work work, Deliver deliver)
     : m_work(std::move(work)),
       m_deliver(std::move(deliver)),
@@ -73,6 +82,10 @@ void OrderedWork::deliverFront(std::unique_lock<std::mutex>& lock) {
   Result result = std::move(m_slots.front().result);
   m_slots.pop_front();
   if (m_nextToTake > 0) --m_nextToTake;
+  deliverUnlocked(lock, result);
+}
+
+void OrderedWork::deliverUnlocked(std::unique_lock<std::mutex>& lock, Result& result) {
   // Writing may block on a slow reader of the output; the workers go on meanwhile.
   m_delivering = true;
   lock.unlock();
@@ -97,21 +110,14 @@ void OrderedWork::flushEarly(const Slot& slot, QByteArray& out) {
     }
     m_slotDone.wait(lock);
   }
-  Result part;
-  part.out.swap(out);
-  m_delivering = true;
-  lock.unlock();
-  m_deliver(part);
-  lock.lock();
-  m_delivering = false;
-  m_slotDone.notify_all();
+  Result part = outputPart(out);
+  deliverUnlocked(lock, part);
 }
 
 void OrderedWork::add(const QString& input) {
   if (m_workers.empty()) {
     Result result = runWork(input, [this](QByteArray& out) {
-      Result part;
-      part.out.swap(out);
+      Result part = outputPart(out);
       m_deliver(part);
     });
     m_deliver(result);

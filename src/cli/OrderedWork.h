@@ -70,6 +70,8 @@ class OrderedWork {
   void deliverReady(std::unique_lock<std::mutex>& lock, size_t keepAtMost);
   // Delivers the front slot's result, which is done; called and returns with the lock held.
   void deliverFront(std::unique_lock<std::mutex>& lock);
+  // Delivers `result` with the lock released, marked as the one delivery under way.
+  void deliverUnlocked(std::unique_lock<std::mutex>& lock, Result& result);
   // Delivers part of `slot`'s output once it is at the front.
   void flushEarly(const Slot& slot, QByteArray& out);
   Result runWork(const QString& input, const Flush& flush);
