@@ -13,8 +13,7 @@ class ResultsModel;
 // throws Failure("Index out of bounds") when the list has no first row or
 // loses rows meanwhile.
 QString listAsText(const ResultsModel& list);
-// Writes listAsText(list) to the file as WriteTextFile does, line by line
-// as it is made.
+// Writes listAsText(list) to the file, replacing it.
 void SaveListAsText(const ResultsModel& list, const QString& fileName);
 // Replaces the file with the text (UTF-8, no byte-order mark). The text goes
 // to a temporary file in the same folder that replaces the old file only once

@@ -69,8 +69,8 @@ TEST(SaveListAsText, EmptyCellsAreLeftOutAndAnEmptyListFails) {
   EXPECT_EQ(readAll(file), "old") << "no file is touched";
 }
 
-// The file is written as the rows are read: rows lost halfway (the list
-// cleared while the save yields) leave the old file and no temporary file.
+// Rows lost halfway (the list cleared while the save yields) fail the save
+// and leave the old file, with no temporary file beside it.
 TEST(SaveListAsText, AListClearedWhileSavedLeavesTheOldFile) {
   ResultsModel list;
   for (int r = 0; r < 50; ++r) list.append("/d/a.pptx", r + 1, QString(100'000, QLatin1Char('x')));
