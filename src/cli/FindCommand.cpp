@@ -59,7 +59,7 @@ class OutputSink : public OccurrenceSink {
       if (m_pathUtf8.isEmpty()) m_pathUtf8 = m_path.toUtf8();  // made once a file has an occurrence
       appendOccurrenceLine(m_result.out, m_pathUtf8, o.slide, o.text);
     }
-    if (m_result.out.size() >= OrderedWork::flushAtBytes) m_flush(m_result.out);
+    m_flush(m_result.out);
   }
 
  private:
@@ -154,7 +154,7 @@ OrderedWork::Result FindCommand::dumpFile(const DeckSource& source, const QStrin
       const int shape = static_cast<int>(j) + 1;
       result.out += dumpLine(path, slide, shape, s.shapes[j]);
       inside(shape);
-      if (result.out.size() >= OrderedWork::flushAtBytes) flush(result.out);
+      flush(result.out);
     }
     inside(0);
   }

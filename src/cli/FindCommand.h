@@ -46,9 +46,9 @@ class FindCommand {
     const TermPrefilter* terms = nullptr;
   };
 
-  // What one file gives: its lines for the output, or an error line; output
-  // that grows large goes to `flush` as it is made. Safe to call from
-  // several threads at once.
+  // What one file gives: its lines for the output, or an error line. The
+  // output so far is handed to `flush` after each line, which sends it on
+  // once it is large. Safe to call from several threads at once.
   OrderedWork::Result searchFile(const FindOptions& options, const DeckSource& source, const QString& path,
                                  const OrderedWork::Flush& flush) const;
   // With `deep`, also the texts inside each shape and the notes.

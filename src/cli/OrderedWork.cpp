@@ -96,6 +96,7 @@ void OrderedWork::deliverUnlocked(std::unique_lock<std::mutex>& lock, Result& re
 }
 
 void OrderedWork::flushEarly(const Slot& slot, QByteArray& out) {
+  if (out.size() < flushAtBytes) return;
   std::unique_lock<std::mutex> lock(m_mutex);
   while (m_delivering || &m_slots.front() != &slot) {
     if (m_closing) {
@@ -117,6 +118,7 @@ void OrderedWork::flushEarly(const Slot& slot, QByteArray& out) {
 void OrderedWork::add(const QString& input) {
   if (m_workers.empty()) {
     Result result = runWork(input, [this](QByteArray& out) {
+      if (out.size() < flushAtBytes) return;
       Result part = outputPart(out);
       m_deliver(part);
     });

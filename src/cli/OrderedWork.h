@@ -27,15 +27,17 @@ class OrderedWork {
     qint64 found = 0;
     bool failed = false;
   };
-  // Handed to the work: delivers `out` as the next part of this input's
-  // output and empties it, waiting until every input before it is delivered.
+  // Handed to the work, called with its output so far after each addition:
+  // once `out` holds flushAtBytes or more, delivers it as the next part of
+  // this input's output and empties it, waiting until every input before
+  // it is delivered.
   using Flush = std::function<void(QByteArray& out)>;
   using Work = std::function<Result(const QString& input, const Flush& flush)>;  // called on worker threads
   // Called on one thread at a time, in the order of the inputs; parts
   // flushed early come as results with only `out` set.
   using Deliver = std::function<void(Result& result)>;
 
-  // Output a work may hold before it should flush it.
+  // Output a work holds before a flush delivers it.
   static constexpr qsizetype flushAtBytes = 8 << 20;
 
   // Inputs in flight per worker: enough that a slow file does not leave the
@@ -72,7 +74,8 @@ class OrderedWork {
   void deliverFront(std::unique_lock<std::mutex>& lock);
   // Delivers `result` with the lock released, marked as the one delivery under way.
   void deliverUnlocked(std::unique_lock<std::mutex>& lock, Result& result);
-  // Delivers part of `slot`'s output once it is at the front.
+  // Delivers `out`, part of `slot`'s output, once it is at the front, if it
+  // has grown to flushAtBytes.
   void flushEarly(const Slot& slot, QByteArray& out);
   Result runWork(const QString& input, const Flush& flush);
 

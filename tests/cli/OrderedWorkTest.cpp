@@ -47,7 +47,7 @@ TEST(OrderedWork, LargeResultsGoOutInPartsInInputOrderForEveryNumberOfJobs) {
             if (isLarge(i)) {
               for (int p = 0; p < partsOfALargeResult; ++p) {
                 result.out += largePart + QByteArray::number(i) + '\n';
-                if (result.out.size() >= OrderedWork::flushAtBytes) flush(result.out);
+                flush(result.out);
               }
             }
             result.out += "done " + QByteArray::number(i) + '\n';
