@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "base/Failure.h"
-#include "host/PresentationReader.h"
+#include "readers/PresentationReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Both ways of reading: the shapes, and deep into groups, tables and notes.

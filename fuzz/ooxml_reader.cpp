@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "base/Failure.h"
-#include "host/PresentationReader.h"
+#include "readers/PresentationReader.h"
 #include "writer/PresentationWriter.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "cli/FindInputs.h"
 #include "cli/FindOutput.h"
 #include "host/BuiltInHost.h"
-#include "host/PresentationReader.h"
+#include "readers/PresentationReader.h"
 #include "host/StoredDecks.h"
 #include "host/TextFind.h"
 #include "search/OccurrenceSink.h"

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "host/Deck.h"
+#include "readers/Deck.h"
 
 // The line formats of deckscour-find, UTF-8, each ending in LF.
 

@@ -1,7 +1,7 @@
 #include "host/BuiltInHost.h"
 
 #include "base/Failure.h"
-#include "host/PresentationReader.h"
+#include "readers/PresentationReader.h"
 #include "host/StoredDecks.h"
 #include "host/TextFind.h"
 #include "store/DeckStore.h"

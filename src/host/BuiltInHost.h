@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "base/FileAccess.h"
-#include "host/Deck.h"
+#include "readers/Deck.h"
 #include "host/DeckCache.h"
 #include "host/PresentationHost.h"
 #include "host/SlideShower.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "base/FileAccess.h"
-#include "host/Deck.h"
+#include "readers/Deck.h"
 
 // Parsed decks kept between searches, and decks read ahead on worker threads
 // while the caller is busy with the one before.

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "host/Deck.h"
+#include "readers/Deck.h"
 
 // Shows slides to the user: the slide viewer of the window. The built-in host
 // counts as "running" while it shows something; quitting the host closes it.

@@ -13,7 +13,7 @@
 #endif
 
 #include "host/DeckCache.h"
-#include "host/PresentationReader.h"
+#include "readers/PresentationReader.h"
 #include "host/TextFind.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "base/FileAccess.h"
-#include "host/Deck.h"
+#include "readers/Deck.h"
 #include "store/DeckStore.h"
 
 class SettingsStore;

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/Deck.h"
+#include "readers/Deck.h"
 #include "results/ShownHit.h"
 
 // Where a slide shows a hit: the shape (or table cell) whose drawn text holds

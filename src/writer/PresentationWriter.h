@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "host/Deck.h"
+#include "readers/Deck.h"
 
 // Writes .pptx packages from a plain description of slides and shapes. It is
 // the one writer of the project: test fixtures, the sample decks and the

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "cli/FindCommand.h"
-#include "host/PresentationReader.h"
+#include "readers/PresentationReader.h"
 #include "support/FailingFiles.h"
 #include "writer/PresentationWriter.h"
 

@@ -14,7 +14,7 @@
 
 #include "BinaryPresentationBuilder.h"
 #include "base/Failure.h"
-#include "host/PresentationReader.h"
+#include "readers/PresentationReader.h"
 #include "support/CorpusDir.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "LittleEndianBytes.h"
-#include "host/ppt/BinaryTextStyle.h"
+#include "readers/ppt/BinaryTextStyle.h"
 
 namespace {
 

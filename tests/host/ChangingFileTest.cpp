@@ -15,7 +15,7 @@
 #include "BinaryPresentationBuilder.h"
 #include "OdfPresentationBuilder.h"
 #include "base/Failure.h"
-#include "host/PresentationReader.h"
+#include "readers/PresentationReader.h"
 #include "support/FailingFiles.h"
 #include "support/FailureOf.h"
 #include "writer/PresentationWriter.h"

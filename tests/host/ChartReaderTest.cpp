@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Failure.h"
-#include "host/ooxml/ChartReader.h"
+#include "readers/ooxml/ChartReader.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <vector>
 
-#include "host/Deck.h"
+#include "readers/Deck.h"
 
 // A plain description of a deck, from which each format's test builder makes
 // a file: slides of shapes in order. A text box's paragraphs may hold line

@@ -6,7 +6,7 @@
 #include <QDir>
 
 #include "base/Failure.h"
-#include "host/PresentationReader.h"
+#include "readers/PresentationReader.h"
 #include "support/CorpusDir.h"
 
 namespace {

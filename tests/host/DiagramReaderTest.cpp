@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Failure.h"
-#include "host/ooxml/DiagramReader.h"
+#include "readers/ooxml/DiagramReader.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/GroupFrame.h"
+#include "readers/GroupFrame.h"
 
 namespace {
 Placement at(qint64 x, qint64 y, qint64 cx, qint64 cy, double rotation = 0, bool flipH = false) {

@@ -6,7 +6,7 @@
 
 #include "OdfPresentationBuilder.h"
 #include "base/Failure.h"
-#include "host/PresentationReader.h"
+#include "readers/PresentationReader.h"
 
 namespace {
 

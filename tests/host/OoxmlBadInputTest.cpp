@@ -13,8 +13,8 @@
 #include <random>
 
 #include "base/Failure.h"
-#include "host/PresentationReader.h"
-#include "host/zip/ZipArchive.h"
+#include "readers/PresentationReader.h"
+#include "readers/zip/ZipArchive.h"
 #include "support/FailureOf.h"
 #include "writer/PresentationWriter.h"
 

@@ -13,8 +13,8 @@
 #include <set>
 
 #include "base/Failure.h"
-#include "host/PresentationReader.h"
-#include "host/ooxml/OoxmlReader.h"
+#include "readers/PresentationReader.h"
+#include "readers/ooxml/OoxmlReader.h"
 #include "support/CorpusDir.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <tuple>
 
 #include "base/Failure.h"
-#include "host/PresentationReader.h"
-#include "host/ooxml/OoxmlReader.h"
+#include "readers/PresentationReader.h"
+#include "readers/ooxml/OoxmlReader.h"
 #include "writer/PresentationWriter.h"
 
 namespace {

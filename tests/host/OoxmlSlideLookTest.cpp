@@ -4,8 +4,8 @@
 // drawing order, and texts exactly as searched.
 #include <gtest/gtest.h>
 
-#include "host/PresentationReader.h"
-#include "host/zip/ZipArchive.h"
+#include "readers/PresentationReader.h"
+#include "readers/zip/ZipArchive.h"
 #include "writer/PresentationWriter.h"
 
 namespace {

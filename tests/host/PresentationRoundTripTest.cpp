@@ -8,7 +8,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "host/PresentationReader.h"
+#include "readers/PresentationReader.h"
 #include "writer/PresentationWriter.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "base/Failure.h"
-#include "host/PresentationReader.h"
+#include "readers/PresentationReader.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <QDir>
 
-#include "host/PresentationReader.h"
+#include "readers/PresentationReader.h"
 #include "support/CorpusDir.h"
 
 TEST(SlideLookCorpus, EveryTextTheSearchesFindHasAPlaceDrawnWithThatText) {

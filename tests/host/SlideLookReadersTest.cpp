@@ -6,7 +6,7 @@
 #include "BinaryPresentationBuilder.h"
 #include "LittleEndianBytes.h"
 #include "OdfPresentationBuilder.h"
-#include "host/PresentationReader.h"
+#include "readers/PresentationReader.h"
 
 namespace {
 

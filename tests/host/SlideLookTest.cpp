@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/Deck.h"
+#include "readers/Deck.h"
 
 namespace {
 std::vector<std::pair<int, int>> spans(const TextLook& look) {

@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 
 #include "host/BuiltInHost.h"
-#include "host/PresentationReader.h"
+#include "readers/PresentationReader.h"
 #include "host/SlideShower.h"
 #include "host/StoredDecks.h"
 #include "store/DeckStore.h"

@@ -9,7 +9,7 @@
 
 #include "base/Failure.h"
 #include "base/FileAccess.h"
-#include "host/zip/ZipArchive.h"
+#include "readers/zip/ZipArchive.h"
 #include "support/FailureOf.h"
 #include "writer/PresentationWriter.h"
 

@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
-#include "host/PresentationReader.h"
+#include "readers/PresentationReader.h"
 #include "results/gui/SlideScene.h"
 #include "results/gui/SlideTextBlock.h"
 #include "writer/SampleDecks.h"

@@ -12,7 +12,7 @@
 
 #include "app/Form1.h"
 #include "host/BuiltInHost.h"
-#include "host/PresentationReader.h"
+#include "readers/PresentationReader.h"
 #include "results/ResultsModel.h"
 #include "support/FailingFiles.h"
 #include "support/FakePrompts.h"

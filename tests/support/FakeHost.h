@@ -6,7 +6,7 @@
 #include <map>
 #include <memory>
 
-#include "host/Deck.h"
+#include "readers/Deck.h"
 #include "host/PresentationHost.h"
 
 // A scripted presentation host. Decks are served by path; any operation can be

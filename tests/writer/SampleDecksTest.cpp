@@ -7,7 +7,7 @@
 #include "base/Failure.h"
 #include "files/FileTree.h"
 #include "files/SampleFiles.h"
-#include "host/PresentationReader.h"
+#include "readers/PresentationReader.h"
 #include "host/TextFind.h"
 #include "support/FakeHost.h"
 #include "support/FakePrompts.h"

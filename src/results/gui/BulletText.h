@@ -3,7 +3,7 @@
 #include <QString>
 #include <vector>
 
-#include "host/SlideLook.h"
+#include "readers/SlideLook.h"
 
 // What a paragraph's automatic number reads: `scheme` in the .pptx family's
 // names ("arabicPeriod" 3 -> "3.", "romanUcParenR" 4 -> "IV)",

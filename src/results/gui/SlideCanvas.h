@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "host/Deck.h"
+#include "readers/Deck.h"
 #include "results/gui/SlideScene.h"
 
 // The slide viewer's drawing area: one slide as SlideScene lays it out for

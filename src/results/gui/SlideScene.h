@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "host/Deck.h"
+#include "readers/Deck.h"
 #include "results/HitLocation.h"
 #include "results/ShownHit.h"
 #include "results/gui/SlideTextBlock.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "host/SlideLook.h"
+#include "readers/SlideLook.h"
 
 class QPainter;
 class QTextLayout;

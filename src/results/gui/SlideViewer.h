@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "host/Deck.h"
+#include "readers/Deck.h"
 #include "host/SlideShower.h"
 #include "results/ShownHit.h"
 #include "results/gui/SlideScene.h"

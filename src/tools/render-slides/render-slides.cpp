@@ -14,7 +14,7 @@
 #include "base/Failure.h"
 #include "cli/FindInputs.h"
 #include "host/BuiltInHost.h"
-#include "host/PresentationReader.h"
+#include "readers/PresentationReader.h"
 #include "results/ResultsModel.h"
 #include "results/ShownHit.h"
 #include "results/gui/SlideScene.h"
