@@ -14,7 +14,7 @@
 #include "host/BuiltInHost.h"
 #include "readers/PresentationReader.h"
 #include "host/StoredDecks.h"
-#include "host/TextFind.h"
+#include "base/TextFind.h"
 #include "search/OccurrenceSink.h"
 #include "search/PowerPoint1.h"
 #include "store/DeckStore.h"

@@ -3,7 +3,7 @@
 #include "base/Failure.h"
 #include "readers/PresentationReader.h"
 #include "host/StoredDecks.h"
-#include "host/TextFind.h"
+#include "base/TextFind.h"
 #include "store/DeckStore.h"
 
 namespace {

@@ -6,15 +6,14 @@
 #include <optional>
 #include <vector>
 
+#include "base/TextFind.h"
+
 // The presentation application as the searches and "open at slide" drive it.
 // Slides and shapes are numbered from 1. Every failing operation throws
 // Failure with a description.
 class PresentationHost {
  public:
-  struct FoundRange {
-    int start = 0;   // 1-based position in UTF-16 code units of the shape text
-    int length = 0;  // in UTF-16 code units
-  };
+  using FoundRange = ::FoundRange;
 
   virtual ~PresentationHost() = default;
 

@@ -14,7 +14,7 @@
 
 #include "host/DeckCache.h"
 #include "readers/PresentationReader.h"
-#include "host/TextFind.h"
+#include "base/TextFind.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "results/HitLocation.h"
 
-#include "host/TextFind.h"
+#include "base/TextFind.h"
 
 std::vector<std::pair<int, int>> occurrencesOf(const QString& text, const QString& term, bool matchCase) {
   std::vector<std::pair<int, int>> out;

@@ -5,7 +5,7 @@
 
 #include "base/ErrorTrap.h"
 #include "host/PresentationHost.h"
-#include "host/TextFind.h"
+#include "base/TextFind.h"
 #include "search/OccurrenceSink.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 
-#include "host/TextFind.h"
+#include "base/TextFind.h"
 #include "store/DeckStore.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "support/FakeHost.h"
 
 #include "base/Failure.h"
-#include "host/TextFind.h"
+#include "base/TextFind.h"
 
 void FakeHost::step(const QString& op, const QString& args) {
   m_script->log << (args.isEmpty() ? op : op + QLatin1Char(':') + args);

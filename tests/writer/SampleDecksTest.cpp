@@ -8,7 +8,7 @@
 #include "files/FileTree.h"
 #include "files/SampleFiles.h"
 #include "readers/PresentationReader.h"
-#include "host/TextFind.h"
+#include "base/TextFind.h"
 #include "support/FakeHost.h"
 #include "support/FakePrompts.h"
 #include "support/TempSettings.h"

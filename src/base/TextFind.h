@@ -6,14 +6,18 @@
 #include <optional>
 #include <vector>
 
-#include "host/PresentationHost.h"
+// Where a find found its term: 1-based position and length in UTF-16 code
+// units of the searched text.
+struct FoundRange {
+  int start = 0;
+  int length = 0;
+};
 
 // The host's text search: the first occurrence of `what` in `text` that starts
 // after the 1-based position `after` (0 searches from the first character).
 // Case-insensitive unless matchCase, by Unicode simple case folding, so that
 // positions and lengths stay those of the text. An empty term finds nothing.
-std::optional<PresentationHost::FoundRange> findInText(const QString& text, const QString& what,
-                                                       bool matchCase, int after);
+std::optional<FoundRange> findInText(const QString& text, const QString& what, bool matchCase, int after);
 
 // A quick look at the UTF-8 of a text for whether findInText could find any
 // of a search's terms in it, without making the text a QString: false only

@@ -3,7 +3,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
-#include "host/TextFind.h"
+#include "base/TextFind.h"
 
 TEST(FindInText, StartsAfterThePositionGiven) {
   const QString text = QStringLiteral("ab ab ab");

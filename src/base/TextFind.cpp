@@ -1,4 +1,4 @@
-#include "host/TextFind.h"
+#include "base/TextFind.h"
 
 #include <algorithm>
 #include <cstring>
@@ -174,8 +174,7 @@ bool TermPrefilter::mayHold(QByteArrayView utf8) const {
   return false;
 }
 
-std::optional<PresentationHost::FoundRange> findInText(const QString& text, const QString& what,
-                                                       bool matchCase, int after) {
+std::optional<FoundRange> findInText(const QString& text, const QString& what, bool matchCase, int after) {
   if (what.isEmpty() || after < 0 || after >= text.size()) return std::nullopt;
   qsizetype at;
   if (matchCase) {
@@ -190,5 +189,5 @@ std::optional<PresentationHost::FoundRange> findInText(const QString& text, cons
     at = text.indexOf(what, after, Qt::CaseInsensitive);
   }
   if (at < 0) return std::nullopt;
-  return PresentationHost::FoundRange{static_cast<int>(at) + 1, static_cast<int>(what.size())};
+  return FoundRange{static_cast<int>(at) + 1, static_cast<int>(what.size())};
 }
