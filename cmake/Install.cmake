@@ -1,5 +1,6 @@
 # Installing: both programs in bin/; under share/ the desktop entry, the icons,
-# the AppStream metadata, the manual pages and the sample decks. An installed
+# the AppStream metadata, the manual pages, the sample decks and the package's
+# copyright file and changelog. An installed
 # window takes share/deckscour/ as its program folder (src/app/ProgramFolder.h).
 include(GNUInstallDirs)
 
@@ -50,6 +51,22 @@ install(DIRECTORY ${DECKSCOUR_DIST_DIR}/icons/hicolor DESTINATION ${CMAKE_INSTAL
 install(FILES ${DECKSCOUR_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # Whatever make-samples writes beside the executable.
 install(DIRECTORY ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/Samples DESTINATION ${DECKSCOUR_DATA_DIR})
+
+# The package's copyright file and changelog, where Debian keeps them: the
+# changelog compressed without a time stamp, so a rebuild gives the same bytes.
+set(DECKSCOUR_DEB_RELEASE 1)
+set(DECKSCOUR_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/deckscour)
+configure_file(${DECKSCOUR_DIST_DIR}/debian/copyright.in ${DECKSCOUR_DIST_BINARY_DIR}/debian/copyright @ONLY)
+configure_file(${DECKSCOUR_DIST_DIR}/debian/changelog.in ${DECKSCOUR_DIST_BINARY_DIR}/debian/changelog.Debian @ONLY)
+add_custom_command(
+  OUTPUT ${DECKSCOUR_DIST_BINARY_DIR}/debian/changelog.Debian.gz
+  COMMAND gzip -9nkf ${DECKSCOUR_DIST_BINARY_DIR}/debian/changelog.Debian
+  DEPENDS ${DECKSCOUR_DIST_BINARY_DIR}/debian/changelog.Debian
+  COMMENT "Compressing the package changelog"
+  VERBATIM)
+add_custom_target(deckscour-package-docs ALL DEPENDS ${DECKSCOUR_DIST_BINARY_DIR}/debian/changelog.Debian.gz)
+install(FILES ${DECKSCOUR_DIST_BINARY_DIR}/debian/copyright ${DECKSCOUR_DIST_BINARY_DIR}/debian/changelog.Debian.gz
+        DESTINATION ${DECKSCOUR_DOC_DIR})
 
 if(DECKSCOUR_TESTS)
   add_subdirectory(${DECKSCOUR_DIST_DIR} ${DECKSCOUR_DIST_BINARY_DIR})

@@ -1,6 +1,7 @@
 # The .deb: CPack's DEB generator over the install rules (cmake/Install.cmake).
 # dpkg-shlibdeps names the library packages the programs link. scripts/package
-# builds it.
+# builds it. No line of the description may start with a dot: dpkg would
+# read it as a control statement of the description.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME deckscour)
 set(CPACK_PACKAGE_VENDOR Quillmark)
@@ -9,8 +10,8 @@ set(CPACK_PACKAGE_HOMEPAGE_URL ${DECKSCOUR_HOME_PAGE})
 set(CPACK_PACKAGE_CONTACT "Quillmark Deckscour maintainers <${DECKSCOUR_SUPPORT_EMAIL}>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "search the text of many presentations at once")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Deckscour searches the text of many presentations at once: PowerPoint's
-.pptx family (.pptx, .pptm, .ppsx, .ppsm, .potx, .potm), legacy .ppt and
+    "Deckscour searches the text of many presentations at once: PowerPoint's .pptx
+family (.pptx, .pptm, .ppsx, .ppsm, .potx, .potm), legacy .ppt and
 OpenDocument .odp/.otp. It reads the files itself; no presentation
 application is needed.
 
@@ -29,7 +30,7 @@ set(CPACK_OUTPUT_FILE_PREFIX ${PROJECT_BINARY_DIR}/packages)
 
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${DECKSCOUR_DEB_RELEASE})  # as the changelog says (cmake/Install.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)

@@ -17,7 +17,9 @@ set(expected
     share/metainfo/${APP_ID}.metainfo.xml
     share/icons/hicolor/scalable/apps/${APP_ID}.svg
     share/man/man1/deckscour.1.gz
-    share/man/man1/deckscour-find.1.gz)
+    share/man/man1/deckscour-find.1.gz
+    share/doc/deckscour/copyright
+    share/doc/deckscour/changelog.Debian.gz)
 foreach(size IN ITEMS 16 32 48 64 128 256)
   list(APPEND expected share/icons/hicolor/${size}x${size}/apps/${APP_ID}.png)
 endforeach()
