@@ -73,7 +73,7 @@ void Form1::PushButton2_Click() {
   // The viewer shows the row's occurrence where the slide has it.
   const int selected = m_results->selectedRow();
   if (selected >= 0) m_viewer->setHit(shownHitOf(m_results->row(selected)));
-  OpenSelectedResult(m_services.hosts, m_services.prompts, *m_results);
+  openSelectedResult(m_services.hosts, m_services.prompts, *m_results);
 }
 
 bool Form1::filterResultsEvent(QObject* watched, QEvent* event) {
@@ -92,14 +92,14 @@ void Form1::openResultRow(int row) {
 }
 
 void Form1::PushButton5_Click() {
-  SaveResults(m_services.prompts, *m_results, [this](int pointer) { setMousePointer(pointer); });
+  saveResults(m_services.prompts, *m_results, [this](int pointer) { setMousePointer(pointer); });
 }
 
 void Form1::PushButton8_Click() {
-  ClearResults(m_services.prompts, *m_results);
+  clearResults(m_services.prompts, *m_results);
 }
 
 void Form1::PushButton10_Click() {
   QtClipboard clipboard;
-  CopyResults(m_services.prompts, *m_results, clipboard);
+  copyResults(m_services.prompts, *m_results, clipboard);
 }

@@ -97,7 +97,7 @@ void Form1::PushButton16_Click() {
   if (trap.test(110, [&] { return pieces.isEmpty(); })) return;
   trap.run(114, [&] { setMousePointer(MousePointer::Hourglass); });
   if (trap.test(116, [&] { return pieces.size() == 1; }))
-    trap.run(120, [&] { LoadListFile(m_services.prompts, pieces.first(), append); });
+    trap.run(120, [&] { loadListFile(m_services.prompts, pieces.first(), append); });
   if (trap.test(122, [&] { return pieces.size() >= 2; })) {
     for (const QString& piece : pieces) {
       QString path;
@@ -109,7 +109,7 @@ void Form1::PushButton16_Click() {
         path = chosen.path() + QLatin1Char('/') + chosen.fileName();
       });
       trap.run(132, [&] { path = NormalizePath(path); });
-      trap.run(134, [&] { LoadListFile(m_services.prompts, path, append); });
+      trap.run(134, [&] { loadListFile(m_services.prompts, path, append); });
     }
   }
   if (trap.test(138, [&] { return m_ui->Combo1->count() > 0; })) {

@@ -47,6 +47,12 @@ QString NormalizePath(const QString& path) {
   return NormalizePath(path, QDir::separator());
 }
 
+QString FileNameOfPath(const QString& path) {
+  qsizetype at = path.lastIndexOf(QLatin1Char('/'));
+  if (QDir::separator() != QLatin1Char('/')) at = std::max(at, path.lastIndexOf(QDir::separator()));
+  return at < 0 ? path : path.mid(at + 1);
+}
+
 bool ListContains(const QStringList& items, const QString& path) {
   bool found = false;
   for (const QString& item : items)
@@ -73,20 +79,20 @@ QStringList ReadTextLines(const QString& path) {
   return lines;
 }
 
-bool IsBlank(const QString& text) {
+bool isBlank(const QString& text) {
   return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == QLatin1Char(' '); });
 }
 
-QStringList ReadListLines(const QString& path) {
+QStringList readListLines(const QString& path) {
   QStringList lines = ReadTextLines(path);
-  lines.removeIf(IsBlank);
+  lines.removeIf(isBlank);
   return lines;
 }
 
-void LoadListFile(Prompts& prompts, const QString& path, const std::function<void(const QString&)>& append) {
+void loadListFile(Prompts& prompts, const QString& path, const std::function<void(const QString&)>& append) {
   if (!PathExists(path)) {
     prompts.message(QStringLiteral("File not found"), shortAppTitle(), Prompts::Buttons::Ok);
     return;
   }
-  for (const QString& line : ReadListLines(path)) append(line);
+  for (const QString& line : readListLines(path)) append(line);
 }

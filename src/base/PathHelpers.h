@@ -16,13 +16,16 @@ QString NormalizePath(const QString& path);
 // The same rule for a given separator: with '\\' any run of leading separators
 // becomes a pair (a network path), with '/' it becomes one.
 QString NormalizePath(const QString& path, QChar separator);
+// The part after the last path separator ('/', or the system's own); the
+// whole path when it has none.
+QString FileNameOfPath(const QString& path);
 bool ListContains(const QStringList& items, const QString& path);
 // The lines of a text file in the system's encoding; one empty line for an empty file.
 QStringList ReadTextLines(const QString& path);
 // Empty or spaces only: a search term or list line that is no term (any other
 // white space is a character like any other).
-bool IsBlank(const QString& text);
+bool isBlank(const QString& text);
 // The lines of a list file that are not blank, exactly as read (throws as ReadTextLines).
-QStringList ReadListLines(const QString& path);
+QStringList readListLines(const QString& path);
 // Appends each line that is not blank, exactly as read; "File not found" when missing.
-void LoadListFile(Prompts& prompts, const QString& path, const std::function<void(const QString&)>& append);
+void loadListFile(Prompts& prompts, const QString& path, const std::function<void(const QString&)>& append);

@@ -68,7 +68,7 @@ bool FindInputs::matches(const QString& name) const {
     return dot >= 0 && presentationExtensions().contains(name.mid(dot + 1), Qt::CaseInsensitive);
   }
   for (const QString& pattern : m_patterns)
-    if (MatchesWildcard(name, pattern)) return true;
+    if (matchesWildcard(name, pattern)) return true;
   return false;
 }
 
@@ -84,6 +84,6 @@ void FindInputs::expand(const QString& path, const std::function<void(const QStr
   // The walk as the folder button runs it; its reports become lines.
   LinePrompts prompts([&](const QString& line) { report(QStringLiteral("deckscour-find: ") + line); });
   LineSteps steps(report);
-  WalkFolderFiles(
+  walkFolderFiles(
       folder, [this](const QString& name) { return matches(name); }, prompts, steps, file);
 }

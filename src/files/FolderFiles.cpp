@@ -16,7 +16,7 @@ bool isHiddenFile(const QString& path, const QString& name) {
 }
 }  // namespace
 
-void WalkFolderFiles(const QString& folder, const std::function<bool(const QString& name)>& matches,
+void walkFolderFiles(const QString& folder, const std::function<bool(const QString& name)>& matches,
                      Prompts& prompts, WalkSteps& steps,
                      const std::function<void(const QString& path)>& take) {
   QStringList work;

@@ -22,6 +22,6 @@ class WalkSteps {
 // GetSubDirectories2016 walks them; in each, in name order, the existing files
 // whose names `matches` accepts, less the lock files of open documents (names
 // starting with '~') and hidden files. `take` gets each normalised path.
-void WalkFolderFiles(const QString& folder, const std::function<bool(const QString& name)>& matches,
+void walkFolderFiles(const QString& folder, const std::function<bool(const QString& name)>& matches,
                      Prompts& prompts, WalkSteps& steps,
                      const std::function<void(const QString& path)>& take);

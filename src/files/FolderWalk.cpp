@@ -201,7 +201,7 @@ QStringList ListFolderFiles(const QString& folder, const QString& pattern) {
   }
   QStringList names;
   for (const Entry& e : entries)
-    if (!e.isFolder && MatchesWildcard(e.name, pattern) && (e.isRegularFile || IsExistingFile(base + e.name)))
+    if (!e.isFolder && matchesWildcard(e.name, pattern) && (e.isRegularFile || IsExistingFile(base + e.name)))
       names << e.name;
   return names;
 }
@@ -220,7 +220,7 @@ bool HasOddCharacters(const QString& name) {
   return false;
 }
 
-bool MatchesWildcard(const QString& name, const QString& pattern) {
+bool matchesWildcard(const QString& name, const QString& pattern) {
   if (matchFrom(name, pattern)) return true;
   // "x.*" also matches "x": an extension of ".*" may be missing.
   if (pattern.endsWith(QLatin1String(".*")) && matchFrom(name, QStringView(pattern).chopped(2))) return true;

@@ -41,7 +41,7 @@ bool HasOddCharacters(const QString& name);
 // character. "x.*" also matches names without an extension (so "*.*" is
 // every file), and a three-character extension also matches longer ones that
 // begin with it ("*.ppt" finds .pptx too), as the Windows file search does.
-bool MatchesWildcard(const QString& name, const QString& pattern);
+bool matchesWildcard(const QString& name, const QString& pattern);
 
 // True for the file system root ("/", or "//" when a chosen root was joined with '/').
 bool IsRootFolder(const QString& folder);

@@ -123,8 +123,8 @@ void PresentationListFillers::addAllInFolder(ErrorTrap& trap) {
 
 void PresentationListFillers::addFolderTree(const QString& folder, const QString& pattern, ErrorTrap* trap) {
   FillerSteps steps(trap);
-  WalkFolderFiles(
-      folder, [&](const QString& name) { return MatchesWildcard(name, pattern); }, m_s.prompts, steps,
+  walkFolderFiles(
+      folder, [&](const QString& name) { return matchesWildcard(name, pattern); }, m_s.prompts, steps,
       [&](const QString& path) { m_s.list.append(path); });
 }
 

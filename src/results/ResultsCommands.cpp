@@ -30,7 +30,7 @@ int slideNumberOf(const QString& text) {
 }
 }  // namespace
 
-void OpenSelectedResult(HostFactory& hosts, Prompts& prompts, const ResultsModel& results) {
+void openSelectedResult(HostFactory& hosts, Prompts& prompts, const ResultsModel& results) {
   ErrorTrap trap(prompts, ProcedureTag::of("Form1", "PushButton2_Click"));
   std::unique_ptr<PresentationHost> created;
   std::unique_ptr<PresentationHost> host;
@@ -48,7 +48,7 @@ void OpenSelectedResult(HostFactory& hosts, Prompts& prompts, const ResultsModel
   // The host object is released here; what it shows stays open.
 }
 
-void SaveResults(Prompts& prompts, const ResultsModel& results,
+void saveResults(Prompts& prompts, const ResultsModel& results,
                  const std::function<void(int)>& setMousePointer) {
   ErrorTrap trap(prompts, ProcedureTag::of("Form1", "PushButton5_Click"));
   QString fileName;
@@ -63,7 +63,7 @@ void SaveResults(Prompts& prompts, const ResultsModel& results,
   trap.run(122, [&] { setMousePointer(MousePointer::Default); });
 }
 
-void CopyResults(Prompts& prompts, const ResultsModel& results, Clipboard& clipboard) {
+void copyResults(Prompts& prompts, const ResultsModel& results, Clipboard& clipboard) {
   ErrorTrap trap(prompts, ProcedureTag::of("Form1", "PushButton10_Click"));
   trap.run(106, [&] { CopyCheckedRowsToClipboard(results, clipboard); });
   trap.run(108, [&] {
@@ -75,7 +75,7 @@ void CopyResults(Prompts& prompts, const ResultsModel& results, Clipboard& clipb
   });
 }
 
-void ClearResults(Prompts& prompts, ResultsModel& results) {
+void clearResults(Prompts& prompts, ResultsModel& results) {
   ErrorTrap trap(prompts, ProcedureTag::of("Form1", "PushButton8_Click"));
   trap.run(100, [&] { results.clear(); });
 }

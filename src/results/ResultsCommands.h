@@ -12,12 +12,12 @@ class ResultsModel;
 
 // Opens the selected row's presentation in the host and shows its slide. The
 // host is left running (for the built-in host: the slide viewer stays open).
-void OpenSelectedResult(HostFactory& hosts, Prompts& prompts, const ResultsModel& results);
+void openSelectedResult(HostFactory& hosts, Prompts& prompts, const ResultsModel& results);
 // Asks for a file name and saves the results list there as text, showing the
 // busy pointer (11) meanwhile and the default one (0) after.
-void SaveResults(Prompts& prompts, const ResultsModel& results,
+void saveResults(Prompts& prompts, const ResultsModel& results,
                  const std::function<void(int)>& setMousePointer);
 // Copies the checked rows to the clipboard and says so.
-void CopyResults(Prompts& prompts, const ResultsModel& results, Clipboard& clipboard);
+void copyResults(Prompts& prompts, const ResultsModel& results, Clipboard& clipboard);
 // Removes every row, without asking.
-void ClearResults(Prompts& prompts, ResultsModel& results);
+void clearResults(Prompts& prompts, ResultsModel& results);

@@ -8,9 +8,6 @@ class OccurrenceSink;
 class Prompts;
 struct SearchContext;
 
-// The part after the last path separator; the whole path when it has none.
-QString FileNameOfPath(const QString& path);
-
 // The window as the search run sees it. Everything is read when the run needs
 // it, so changes made while a run yields apply to the files not yet searched.
 class SearchRunWindow {

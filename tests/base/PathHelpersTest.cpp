@@ -17,6 +17,12 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 }
 }  // namespace
 
+TEST(PathHelpers, FileNameOfPath) {
+  EXPECT_EQ(FileNameOfPath("/a/b/deck one.pptx"), "deck one.pptx");
+  EXPECT_EQ(FileNameOfPath("deck.pptx"), "deck.pptx");
+  EXPECT_EQ(FileNameOfPath("/a/b/"), "");
+}
+
 TEST(PathHelpers, NormalizePathWithBackslashes) {
   const struct {
     const char* in;
@@ -118,16 +124,16 @@ TEST(PathHelpers, LoadListFileSkipsBlankLinesAndKeepsTheRestAsRead) {
 
   const QString path = dir.filePath("terms.txt");
   writeFile(path, " alpha \n\n   \nbeta\nbeta\n\tgamma\n");
-  LoadListFile(prompts, path, append);
+  loadListFile(prompts, path, append);
   EXPECT_EQ(added, QStringList({" alpha ", "beta", "beta", "\tgamma"}));
   EXPECT_TRUE(prompts.calls.empty());
 
   added.clear();
   writeFile(path, "");
-  LoadListFile(prompts, path, append);
+  loadListFile(prompts, path, append);
   EXPECT_TRUE(added.isEmpty());
 
-  LoadListFile(prompts, dir.filePath("missing.txt"), append);
+  loadListFile(prompts, dir.filePath("missing.txt"), append);
   EXPECT_TRUE(added.isEmpty());
   ASSERT_EQ(prompts.calls.size(), 1u);
   EXPECT_EQ(prompts.calls[0].text, QStringLiteral("File not found"));

@@ -16,6 +16,7 @@
 #include <map>
 
 #include "BuildConfig.h"
+#include "cli/FindRuns.h"
 #include "files/FileTree.h"
 #include "support/CorpusDir.h"
 #include "writer/PresentationWriter.h"
@@ -24,20 +25,10 @@ namespace {
 
 using W = PresentationWriter;
 
-struct Outcome {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
+using Outcome = FindOutcome;
 
 Outcome runFind(const QStringList& arguments, const QString& workingDir = QString()) {
-  QProcess process;
-  if (!workingDir.isEmpty()) process.setWorkingDirectory(workingDir);
-  process.start(QStringLiteral(DECKSCOUR_FIND_EXE), arguments);
-  EXPECT_TRUE(process.waitForFinished(120000));
-  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-  return {process.exitCode(), process.readAllStandardOutput().toStdString(),
-          process.readAllStandardError().toStdString()};
+  return runFindProgram(arguments, workingDir);
 }
 
 std::string jsonQuoted(const QString& s) {

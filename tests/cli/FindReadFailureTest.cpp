@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "cli/FindCommand.h"
+#include "cli/FindRuns.h"
 #include "readers/PresentationReader.h"
 #include "support/FailingFiles.h"
 #include "writer/PresentationWriter.h"
@@ -18,28 +18,10 @@ namespace {
 
 using W = PresentationWriter;
 
-struct Outcome {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string contentsOf(std::FILE* f) {
-  std::string s;
-  std::rewind(f);
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) s.append(buffer, n);
-  return s;
-}
+using Outcome = FindOutcome;
 
 Outcome runFind(FileAccess& files, const QStringList& arguments) {
-  const std::unique_ptr<std::FILE, decltype(&std::fclose)> out(std::tmpfile(), &std::fclose);
-  const std::unique_ptr<std::FILE, decltype(&std::fclose)> err(std::tmpfile(), &std::fclose);
-  Outcome o;
-  o.exitCode = FindCommand(out.get(), err.get(), files).run(arguments);
-  o.out = contentsOf(out.get());
-  o.err = contentsOf(err.get());
-  return o;
+  return runFindCommand(files, arguments);
 }
 
 class FindReadFailure : public ::testing::Test {

@@ -37,7 +37,7 @@ TEST(FolderWalk, WildcardsMatchLikeTheWindowsFileSearch) {
        true},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(MatchesWildcard(QString::fromUtf8(c.name), QString::fromUtf8(c.pattern)), c.matches)
+    EXPECT_EQ(matchesWildcard(QString::fromUtf8(c.name), QString::fromUtf8(c.pattern)), c.matches)
         << c.name << " / " << c.pattern;
 }
 

@@ -45,7 +45,7 @@ TEST(OpenSelectedResult, OpensTheFileAndShowsTheSlideLeavingTheHostRunning) {
   results.append("/d/other.pptx", 1, "x");
   results.append("/d/a.pptx", 12, "x");
   results.select(1);
-  OpenSelectedResult(hosts, prompts, results);
+  openSelectedResult(hosts, prompts, results);
   EXPECT_EQ(hosts.script->log,
             QStringList({"create", "attach", "setVisible:true", "open:/d/a.pptx", "selectSlide:12"}));
   EXPECT_TRUE(prompts.calls.empty());
@@ -55,7 +55,7 @@ TEST(OpenSelectedResult, NoSelectionAndAGoneFileAreReportedStatementByStatement)
   FakeHostFactory hosts;
   FakePrompts prompts;
   ResultsModel results;
-  OpenSelectedResult(hosts, prompts, results);
+  openSelectedResult(hosts, prompts, results);
   const QStringList noRow = reports(prompts, "PushButton2_Click");
   ASSERT_EQ(noRow.size(), 3);
   EXPECT_TRUE(noRow[0].endsWith("@106"));
@@ -66,7 +66,7 @@ TEST(OpenSelectedResult, NoSelectionAndAGoneFileAreReportedStatementByStatement)
   hosts.script->log.clear();
   results.append("/d/gone.pptx", 3, "x");
   results.select(0);
-  OpenSelectedResult(hosts, prompts, results);
+  openSelectedResult(hosts, prompts, results);
   const QStringList gone = reports(prompts, "PushButton2_Click");
   ASSERT_EQ(gone.size(), 2);
   EXPECT_EQ(gone[0], "File not found@106");
@@ -82,7 +82,7 @@ TEST(SaveResults, CancelSavesNothingAndASaveShowsTheBusyPointer) {
   QStringList pointers;
   auto setPointer = [&](int p) { pointers << QString::number(p); };
 
-  SaveResults(prompts, results, setPointer);  // cancelled: no answer queued
+  saveResults(prompts, results, setPointer);  // cancelled: no answer queued
   ASSERT_EQ(prompts.calls.size(), 1u);
   EXPECT_EQ(prompts.calls[0].kind, "saveFile");
   EXPECT_EQ(prompts.calls[0].title, "Save List");
@@ -92,7 +92,7 @@ TEST(SaveResults, CancelSavesNothingAndASaveShowsTheBusyPointer) {
   QTemporaryDir dir;
   const QString file = dir.filePath("saved");
   prompts.saveFileAnswers = {file};
-  SaveResults(prompts, results, setPointer);
+  saveResults(prompts, results, setPointer);
   EXPECT_EQ(pointers, QStringList({"11", "0"}));
   QFile saved(file);
   ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
@@ -113,13 +113,13 @@ TEST(SaveResults, AFailedSaveIsReportedAtStatement120AndTheOldFileStays) {
   auto setPointer = [&](int p) { pointers << QString::number(p); };
 
   prompts.saveFileAnswers = {file};
-  SaveResults(prompts, results, setPointer);  // empty list: no first row
+  saveResults(prompts, results, setPointer);  // empty list: no first row
   EXPECT_EQ(reports(prompts, "PushButton5_Click"), QStringList({"Index out of bounds@120"}));
 
   prompts.calls.clear();
   results.append("/d/a.pptx", 1, "a");
   prompts.saveFileAnswers = {file};
-  SaveResults(prompts, results, setPointer);  // the write itself fails
+  saveResults(prompts, results, setPointer);  // the write itself fails
   const QStringList failed = reports(prompts, "PushButton5_Click");
   ASSERT_EQ(failed.size(), 1);
   EXPECT_TRUE(failed[0].endsWith("@120"));
@@ -139,7 +139,7 @@ TEST(CopyResults, CopiesAndAlwaysSaysSo) {
       "Ctrl+V to "
       "paste the clipboard.");
 
-  CopyResults(prompts, results, clipboard);
+  copyResults(prompts, results, clipboard);
   EXPECT_TRUE(clipboard.log.isEmpty()) << "an empty list leaves the clipboard untouched";
   EXPECT_EQ(prompts.messages(), QStringList({message}));
   EXPECT_EQ(prompts.calls[0].title, "Deckscour");
@@ -147,7 +147,7 @@ TEST(CopyResults, CopiesAndAlwaysSaysSo) {
   results.append("/d/a.pptx", 1, "a");
   results.append("/d/b.pptx", 2, "b");
   results.setChecked(1, true);
-  CopyResults(prompts, results, clipboard);
+  copyResults(prompts, results, clipboard);
   EXPECT_EQ(clipboard.log, QStringList({"clear", "set:/d/b.pptx\t2\tb\r\n"}));
   EXPECT_EQ(prompts.messages().size(), 2);
 }
@@ -155,9 +155,9 @@ TEST(CopyResults, CopiesAndAlwaysSaysSo) {
 TEST(ClearResults, RemovesEveryRow) {
   FakePrompts prompts;
   ResultsModel results;
-  ClearResults(prompts, results);
+  clearResults(prompts, results);
   results.append("/d/a.pptx", 1, "a");
-  ClearResults(prompts, results);
+  clearResults(prompts, results);
   EXPECT_EQ(results.count(), 0);
   EXPECT_TRUE(prompts.calls.empty());
 }

@@ -101,10 +101,7 @@ class SearchRunTest : public ::testing::Test {
 };
 }  // namespace
 
-TEST(SearchRunHelpers, FileNameOfPathAndProgressValue) {
-  EXPECT_EQ(FileNameOfPath("/a/b/deck one.pptx"), "deck one.pptx");
-  EXPECT_EQ(FileNameOfPath("deck.pptx"), "deck.pptx");
-  EXPECT_EQ(FileNameOfPath("/a/b/"), "");
+TEST(SearchRunHelpers, ProgressValue) {
   EXPECT_EQ(SearchRun::progressValue(1, 4), 25);
   EXPECT_EQ(SearchRun::progressValue(1, 3), 33);
   EXPECT_EQ(SearchRun::progressValue(3, 3), 100);
