@@ -7,6 +7,7 @@
 namespace {
 qint64 searchAll(HostFactory& hosts, const QStringList& files, const QString& term) {
   qint64 rows = 0;
+  const TermMatcher matcher(term, MatchOptions{});
   for (qsizetype i = 0; i < files.size(); ++i) {
     const QString& path = files[i];
     // As the search run does: this file and the next ones are announced.
@@ -21,17 +22,17 @@ qint64 searchAll(HostFactory& hosts, const QStringList& files, const QString& te
         if (!host->hasTextFrame(i, j)) continue;
         const auto text = host->textRange(i, j);
         if (!text || text->isEmpty()) continue;
-        for (auto hit = host->find(i, j, term, false, 0); hit && hit->length > 0;) {
+        for (auto hit = host->find(i, j, matcher, 0); hit && hit->length > 0;) {
           ++rows;
           const int end = hit->start + hit->length - 1;
           if (end >= text->size()) break;
-          hit = host->find(i, j, term, false, end);
+          hit = host->find(i, j, matcher, end);
         }
       }
     }
     host->quit();
   }
-  hosts.expectFiles({});
+  hosts.endRun();
   return rows;
 }
 }  // namespace

@@ -157,7 +157,7 @@ class ResultsListSink : public OccurrenceSink {
  public:
   explicit ResultsListSink(ResultsModel& results) : m_results(results) {}
   void found(const Occurrence& o) override {
-    m_results.append(o.path, o.slide, o.text, o.term, o.matchCase,
+    m_results.append(o.path, o.slide, o.text, o.term, o.options.matchCase,
                      HitPlace{o.shape, o.where ? *o.where : QString(), o.start, o.length});
   }
 

@@ -9,14 +9,13 @@
 #include "base/Failure.h"
 #include "base/PathHelpers.h"
 #include "base/SettingsStore.h"
+#include "base/TextFind.h"
 #include "cli/FindInputs.h"
 #include "cli/FindOutput.h"
-#include "host/BuiltInHost.h"
-#include "readers/PresentationReader.h"
 #include "host/StoredDecks.h"
-#include "base/TextFind.h"
+#include "readers/PresentationReader.h"
+#include "search/DeckSearch.h"
 #include "search/OccurrenceSink.h"
-#include "search/PowerPoint1.h"
 #include "store/DeckStore.h"
 
 namespace {
@@ -99,7 +98,7 @@ int FindCommand::run(const QStringList& arguments) {
   }
   if (!options->termsFile.isEmpty()) {
     try {
-      options->terms = ReadListLines(options->termsFile);
+      options->terms = readListLines(options->termsFile);
     } catch (const Failure& f) {
       error(QStringLiteral("%1: %2").arg(options->termsFile, f.description()));
       return failed;
@@ -113,23 +112,15 @@ int FindCommand::run(const QStringList& arguments) {
   return status;
 }
 
-OrderedWork::Result FindCommand::searchFile(const FindOptions& options, const DeckSource& source,
-                                            const QString& path, const OrderedWork::Flush& flush) const {
+OrderedWork::Result FindCommand::searchFile(const FindOptions& options, const std::vector<TermMatcher>& terms,
+                                            const DeckSource& source, const QString& path,
+                                            const OrderedWork::Flush& flush) const {
   OrderedWork::Result result;
   std::optional<Deck> deck =
       readDeck(m_files, source, path, result, options.deep ? ReadDetail::Deep : ReadDetail::TextOnly);
   if (!deck) return result;
-  // The deck is walked as the window walks a presentation, through a host
-  // that has it open already.
-  ReadDeckHostFactory hosts(std::make_shared<const Deck>(std::move(*deck)));
-  LinePrompts prompts([&](const QString& line) {
-    result.err += (QStringLiteral("%1: %2").arg(path, line) + QLatin1Char('\n')).toUtf8();
-    result.failed = true;
-  });
   OutputSink sink(options, path, result, flush);
-  const bool matchCase = options.matchCase;
-  PPTSearchCombo(SearchContext{hosts, prompts, sink, [matchCase] { return matchCase; }, options.deep}, path,
-                 options.terms);
+  searchDeck(*deck, path, terms, options.deep, sink);
   if (options.count)
     result.out = options.json ? countJson(path, result.found) : countLine(path, result.found);
   return result;
@@ -212,16 +203,19 @@ int FindCommand::process(const FindOptions& options) {
   // terms, on a thread of its own while the first folder is listed: a deck is
   // looked up only once the answer is in.
   std::shared_future<std::optional<QSet<qint64>>> candidates;
-  if (store && !dump)
+  // The index and the quick look at a kept deck's texts know plain terms only.
+  if (store && !dump && options.matching.plain())
     candidates =
         std::async(std::launch::async, [&store, &options] { return store->candidates(options.terms); });
   // A deck served for one search is made only of what that search can find in it.
-  const TermPrefilter terms(options.terms, options.matchCase);
-  const DeckSource source{stored.get(), candidates, dump ? nullptr : &terms};
+  const TermPrefilter prefilter(options.terms, options.matching.matchCase);
+  const DeckSource source{stored.get(), candidates, dump || !options.matching.plain() ? nullptr : &prefilter};
+  const std::vector<TermMatcher> terms = termMatchers(options.terms, options.matching);
   OrderedWork work(
       options.jobs,
       [&](const QString& path, const OrderedWork::Flush& flush) {
-        return dump ? dumpFile(source, path, options.deep, flush) : searchFile(options, source, path, flush);
+        return dump ? dumpFile(source, path, options.deep, flush)
+                    : searchFile(options, terms, source, path, flush);
       },
       [this](OrderedWork::Result& result) { deliver(result); });
   const FindInputs inputs(options.extensions);

@@ -8,8 +8,10 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "base/FileAccess.h"
+#include "base/TermMatcher.h"
 #include "cli/FindOptions.h"
 #include "cli/OrderedWork.h"
 
@@ -49,7 +51,9 @@ class FindCommand {
   // What one file gives: its lines for the output, or an error line. The
   // output so far is handed to `flush` after each line, which sends it on
   // once it is large. Safe to call from several threads at once.
-  OrderedWork::Result searchFile(const FindOptions& options, const DeckSource& source, const QString& path,
+  // `terms`: the options' terms made ready under their matching options.
+  OrderedWork::Result searchFile(const FindOptions& options, const std::vector<TermMatcher>& terms,
+                                 const DeckSource& source, const QString& path,
                                  const OrderedWork::Flush& flush) const;
   // With `deep`, also the texts inside each shape and the notes.
   OrderedWork::Result dumpFile(const DeckSource& source, const QString& path, bool deep,

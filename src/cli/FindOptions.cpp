@@ -36,7 +36,7 @@ std::optional<FindOptions> parseFindOptions(const QStringList& arguments, QStrin
     } else if (a == QLatin1String("--")) {
       optionsEnded = true;
     } else if (a == QLatin1String("--match-case")) {
-      options.matchCase = true;
+      options.matching.matchCase = true;
     } else if (a == QLatin1String("--dump")) {
       options.mode = FindOptions::Mode::Dump;
     } else if (a == QLatin1String("--json")) {
@@ -101,7 +101,7 @@ std::optional<FindOptions> parseFindOptions(const QStringList& arguments, QStrin
     return options;
   }
   if (options.mode == FindOptions::Mode::Dump) {
-    if (termsFileGiven || options.matchCase || options.json || options.count) {
+    if (termsFileGiven || options.matching.matchCase || options.json || options.count) {
       error = QStringLiteral("--dump takes no terms, --match-case, --json or --count");
       return std::nullopt;
     }

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "base/MatchOptions.h"
+
 // What a deckscour-find command line asks for.
 struct FindOptions {
   enum class Mode { Search, Dump, StoreStatus, Forget, Help, Version };
@@ -12,14 +14,14 @@ struct FindOptions {
   static constexpr int maxJobs = 256;
 
   Mode mode = Mode::Search;
-  QStringList terms;  // searched in this order; from TERM or the terms file
-  QString termsFile;  // --terms-file LIST, read after parsing
-  bool matchCase = false;
-  bool json = false;   // one JSON object per occurrence
-  bool count = false;  // one line per file with its number of occurrences
-  bool deep = false;   // also search groups, tables and speaker notes
-  bool store = false;  // use and fill the deck store
-  int jobs = 0;        // reading threads; 0: one per processor
+  QStringList terms;      // searched in this order; from TERM or the terms file
+  QString termsFile;      // --terms-file LIST, read after parsing
+  MatchOptions matching;  // how the terms are matched (--match-case)
+  bool json = false;      // one JSON object per occurrence
+  bool count = false;     // one line per file with its number of occurrences
+  bool deep = false;      // also search groups, tables and speaker notes
+  bool store = false;     // use and fill the deck store
+  int jobs = 0;           // reading threads; 0: one per processor
   // Extensions of the files taken from folders, as typed after "*." (so
   // "*" is every file); empty: every presentation type.
   QStringList extensions;

@@ -1,9 +1,9 @@
 #include "host/BuiltInHost.h"
 
 #include "base/Failure.h"
-#include "readers/PresentationReader.h"
-#include "host/StoredDecks.h"
 #include "base/TextFind.h"
+#include "host/StoredDecks.h"
+#include "readers/PresentationReader.h"
 #include "store/DeckStore.h"
 
 namespace {
@@ -48,8 +48,9 @@ void BuiltInHost::setVisible(bool) {}
 
 void BuiltInHost::open(const QString& fileName) {
   dropDeck();
-  m_deck =
-      m_source ? m_source(fileName, false) : std::make_shared<const Deck>(readSearchDeck(fileName, m_files));
+  m_partial = false;
+  m_deck = m_source ? m_source(fileName, false, &m_partial)
+                    : std::make_shared<const Deck>(readSearchDeck(fileName, m_files));
   m_shownDeck.reset();
   m_path = fileName;
 }
@@ -97,10 +98,10 @@ std::optional<QString> BuiltInHost::textRange(int slide, int shape) {
   return textShapeAt(slide, shape).text;
 }
 
-std::optional<PresentationHost::FoundRange> BuiltInHost::find(int slide, int shape, const QString& findWhat,
-                                                              bool matchCase, int after) {
+std::optional<PresentationHost::FoundRange> BuiltInHost::find(int slide, int shape,
+                                                              const TermMatcher& findWhat, int after) {
   // Find belongs to the text range, which a shape without a text frame does not have.
-  return findInText(textShapeAt(slide, shape).text, findWhat, matchCase, after);
+  return findWhat.findAfter(textShapeAt(slide, shape).text, after);
 }
 
 std::vector<PresentationHost::InsideText> BuiltInHost::textsInside(int slide, int shape) {
@@ -117,11 +118,12 @@ void BuiltInHost::selectSlide(int n) {
   if (n < 1 || n > static_cast<int>(activeDeck().slides.size()))
     throw Failure(QStringLiteral("Slides.Item : Integer out of range."));
   if (!m_shower) return;
-  if (!m_deck->onlyTextsHolding.isEmpty() && m_source) {
+  if (m_partial && m_source) {
     // Opened for a search with only the texts it needed: shown from all of them.
-    auto whole = m_source(m_path, true);
+    auto whole = m_source(m_path, true, nullptr);
     dropDeck();
     m_deck = std::move(whole);
+    m_partial = false;
   }
   const Deck& deck = *m_deck;
   if (!deck.looksRead && !m_shownDeck) {
@@ -147,25 +149,29 @@ BuiltInHostFactory::BuiltInHostFactory(SlideShower* shower, FileAccess& files,
                                        std::shared_ptr<DeckStore> store)
     : m_shower(shower), m_files(files), m_store(std::move(store)) {
   DeckCache::Reader reader = [&files](const QString& path, bool inside, const QStringList&) {
-    return readSearchDeck(path, files, inside);
+    return DeckCache::ReadDeck{readSearchDeck(path, files, inside), {}};
   };
   if (m_store)
     reader = [stored = std::make_shared<StoredDeckReader>(*m_store, files), keep = m_store](
                  const QString& path, bool inside, const QStringList& terms) {
       const ReadDetail detail = inside ? ReadDetail::Deep : ReadDetail::TextOnly;
-      if (terms.isEmpty()) return stored->read(path, detail);
+      DeckCache::ReadDeck read;
+      if (terms.isEmpty()) {
+        read.deck = stored->read(path, detail, nullptr, nullptr, &read.origin.fromStore);
+        return read;
+      }
       // Whatever the case the search will ask for.
       const TermPrefilter filter(terms, false);
-      Deck deck = stored->read(path, detail, nullptr, &filter);
-      if (deck.fromStore) deck.onlyTextsHolding = terms;
-      return deck;
+      read.deck = stored->read(path, detail, nullptr, &filter, &read.origin.fromStore);
+      if (read.origin.fromStore) read.origin.onlyTextsHolding = terms;
+      return read;
     };
   m_cache = std::make_shared<DeckCache>(std::move(reader));
 }
 
 BuiltInHost::DeckSource BuiltInHostFactory::cacheSource() const {
-  return [cache = m_cache, inside = m_inside](const QString& path, bool whole) {
-    return cache->open(path, inside, whole);
+  return [cache = m_cache, inside = m_inside](const QString& path, bool whole, bool* partial) {
+    return cache->open(path, inside, whole, partial);
   };
 }
 
@@ -183,20 +189,18 @@ void BuiltInHostFactory::expectFiles(const QStringList& paths) {
   } catch (const std::exception&) {
     // Reading ahead is only a head start: without it each file is read when opened.
   }
-  // The end of a run: what it read is written to the store now.
-  if (paths.isEmpty() && m_store) m_store->flush();
+}
+
+void BuiltInHostFactory::endRun() {
+  m_cache->endPass();
+  m_inside = false;
+  m_cache->setSearchTerms({});
+  // What the run read is written to the store now.
+  if (m_store) m_store->flush();
 }
 
 std::unique_ptr<PresentationHost> BuiltInHostFactory::attachRunning() {
   if (!m_shower || !m_shower->isShowing())
     throw Failure(QStringLiteral("ActiveX component can't create object"));
   return std::make_unique<BuiltInHost>(m_shower, cacheSource(), m_files, cacheRelease());
-}
-
-std::unique_ptr<PresentationHost> ReadDeckHostFactory::create() {
-  return std::make_unique<BuiltInHost>(nullptr, [deck = m_deck](const QString&, bool) { return deck; });
-}
-
-std::unique_ptr<PresentationHost> ReadDeckHostFactory::attachRunning() {
-  throw Failure(QStringLiteral("ActiveX component can't create object"));
 }

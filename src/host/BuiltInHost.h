@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "base/FileAccess.h"
-#include "readers/Deck.h"
 #include "host/DeckCache.h"
 #include "host/PresentationHost.h"
 #include "host/SlideShower.h"
+#include "readers/Deck.h"
 
 class DeckStore;
 
@@ -18,8 +18,10 @@ class BuiltInHost : public PresentationHost {
  public:
   // Where an open presentation comes from: a deck cache, or a deck read
   // before. Unless `whole` is asked for, a source may give a search's deck
-  // without the texts that cannot hold its terms (Deck::onlyTextsHolding).
-  using DeckSource = std::function<std::shared_ptr<const Deck>(const QString& path, bool whole)>;
+  // without the texts that cannot hold its terms, and then sets `partial`
+  // when it is given.
+  using DeckSource =
+      std::function<std::shared_ptr<const Deck>(const QString& path, bool whole, bool* partial)>;
   // Takes back a deck the source gave once the host is done with it.
   using DeckRelease = std::function<void(std::shared_ptr<const Deck> deck)>;
   // Without a source every open reads the file (its texts only). `files`
@@ -37,8 +39,7 @@ class BuiltInHost : public PresentationHost {
   int shapeCount(int slide) override;
   bool hasTextFrame(int slide, int shape) override;
   std::optional<QString> textRange(int slide, int shape) override;
-  std::optional<FoundRange> find(int slide, int shape, const QString& findWhat, bool matchCase,
-                                 int after) override;
+  std::optional<FoundRange> find(int slide, int shape, const TermMatcher& findWhat, int after) override;
   std::vector<InsideText> textsInside(int slide, int shape) override;
   void selectSlide(int n) override;
   void quit() override;
@@ -56,6 +57,7 @@ class BuiltInHost : public PresentationHost {
   FileAccess& m_files;
   QString m_path;
   std::shared_ptr<const Deck> m_deck;
+  bool m_partial = false;                   // m_deck holds only the texts that may hold a search's terms
   std::shared_ptr<const Deck> m_shownDeck;  // m_deck read again for showing, once a slide is shown
 };
 
@@ -77,6 +79,7 @@ class BuiltInHostFactory : public HostFactory {
   void expectFiles(const QStringList& paths) override;
   void setSearchingInside(bool inside) override { m_inside = inside; }
   void setSearchTerms(const QStringList& terms) override { m_cache->setSearchTerms(terms); }
+  void endRun() override;
 
   DeckCache& cache() { return *m_cache; }
 
@@ -89,17 +92,4 @@ class BuiltInHostFactory : public HostFactory {
   std::shared_ptr<DeckStore> m_store;
   std::shared_ptr<DeckCache> m_cache;
   bool m_inside = false;  // hosts made now read the texts inside shapes too
-};
-
-// Hosts that open one deck read beforehand, whatever the path: the command
-// line reads each file on a thread of its own and then walks it as the window
-// walks an open presentation. Nothing is shown, so no host is ever running.
-class ReadDeckHostFactory : public HostFactory {
- public:
-  explicit ReadDeckHostFactory(std::shared_ptr<const Deck> deck) : m_deck(std::move(deck)) {}
-  std::unique_ptr<PresentationHost> create() override;
-  std::unique_ptr<PresentationHost> attachRunning() override;
-
- private:
-  std::shared_ptr<const Deck> m_deck;
 };

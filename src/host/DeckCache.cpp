@@ -70,12 +70,12 @@ bool DeckCache::holdsLocked(const QString& path, const FileStamp& stamp, bool in
 }
 
 void DeckCache::storeLocked(const QString& path, const FileStamp& stamp, qint64 readStart, bool inside,
-                            std::shared_ptr<const Deck> deck) {
+                            std::shared_ptr<const Deck> deck, const Origin& origin) {
   if (auto it = m_entries.find(path); it != m_entries.end()) removeLocked(it);
   // A deck that may change unseen is not kept at all.
   if (std::max(stamp.modified, stamp.changed) + m_limits.racyNanoseconds >= readStart) return;
   // A deck the store served is kept the second time, and a search's partial deck never.
-  if (deck->fromStore && (!deck->onlyTextsHolding.isEmpty() || !m_servedOnce.remove(path))) {
+  if (origin.fromStore && (!origin.onlyTextsHolding.isEmpty() || !m_servedOnce.remove(path))) {
     // Bounded as the cache is, by forgetting all at once when full.
     if (m_servedOnce.size() >= 4 * qsizetype(m_limits.decks)) m_servedOnce.clear();
     m_servedOnce.insert(path);
@@ -103,15 +103,16 @@ QStringList DeckCache::termsForLocked(const QString& path, bool whole) const {
   return whole || m_servedOnce.contains(path) ? QStringList() : m_terms;
 }
 
-bool DeckCache::servesLocked(const Deck& deck, bool whole) const {
-  return deck.onlyTextsHolding.isEmpty() || (!whole && deck.onlyTextsHolding == m_terms);
+bool DeckCache::servesLocked(const Origin& origin, bool whole) const {
+  return origin.onlyTextsHolding.isEmpty() || (!whole && origin.onlyTextsHolding == m_terms);
 }
 
-std::shared_ptr<const Deck> DeckCache::open(const QString& path, bool inside, bool whole) {
+std::shared_ptr<const Deck> DeckCache::open(const QString& path, bool inside, bool whole, bool* partial) {
+  if (partial) *partial = false;
   const qint64 readStart = nowNanoseconds();
   const std::optional<FileStamp> found = regularFileStamp(path);
   // What cannot be looked at is not cached: the reader says what is wrong with it.
-  if (!found) return std::make_shared<const Deck>(m_reader(path, inside, {}));
+  if (!found) return std::make_shared<const Deck>(m_reader(path, inside, {}).deck);
   const FileStamp& stamp = *found;
   QStringList terms;
   {
@@ -141,15 +142,18 @@ std::shared_ptr<const Deck> DeckCache::open(const QString& path, bool inside, bo
       }
       if (inside && !done.inside) break;
       // Read for another search, or for a search when showing asks for all.
-      if (!servesLocked(*done.deck, whole)) break;
-      storeLocked(path, stamp, done.readStart, done.inside, done.deck);
+      if (!servesLocked(done.origin, whole)) break;
+      storeLocked(path, stamp, done.readStart, done.inside, done.deck, done.origin);
+      if (partial) *partial = !done.origin.onlyTextsHolding.isEmpty();
       return done.deck;
     }
     terms = termsForLocked(path, whole);
   }
-  auto deck = std::make_shared<const Deck>(m_reader(path, inside, terms));
+  ReadDeck read = m_reader(path, inside, terms);
+  auto deck = std::make_shared<const Deck>(std::move(read.deck));
   std::lock_guard<std::mutex> lock(m_mutex);
-  storeLocked(path, stamp, readStart, inside, deck);
+  storeLocked(path, stamp, readStart, inside, deck, read.origin);
+  if (partial) *partial = !read.origin.onlyTextsHolding.isEmpty();
   return deck;
 }
 
@@ -160,12 +164,6 @@ void DeckCache::readAhead(const QStringList& paths, bool inside) {
     if (!wanted.contains(p)) wanted << p;
   }
   std::lock_guard<std::mutex> lock(m_mutex);
-  if (paths.isEmpty()) {
-    ++m_pass;
-    // Decks released since a worker last looked, fewer than a batch, are let
-    // go of now rather than in the next pass.
-    if (!m_released.empty()) m_queued.notify_one();
-  }
   for (auto it = m_pending.begin(); it != m_pending.end();) {
     if (it->state != Pending::State::Reading && !wanted.contains(it.key()))
       it = m_pending.erase(it);
@@ -195,6 +193,15 @@ void DeckCache::readAhead(const QStringList& paths, bool inside) {
   // Started with the first files to read ahead: hosts that only open files never need them.
   while (static_cast<int>(m_workers.size()) < m_threadCount) m_workers.emplace_back([this] { workerLoop(); });
   m_queued.notify_all();
+}
+
+void DeckCache::endPass() {
+  readAhead({});
+  std::lock_guard<std::mutex> lock(m_mutex);
+  ++m_pass;
+  // Decks released since a worker last looked, fewer than a batch, are let
+  // go of now rather than in the next pass.
+  if (!m_released.empty()) m_queued.notify_one();
 }
 
 void DeckCache::release(std::shared_ptr<const Deck> deck) {
@@ -244,9 +251,12 @@ void DeckCache::workerLoop() {
     const QStringList terms = termsForLocked(path, false);
     lock.unlock();
     std::shared_ptr<const Deck> deck;
+    Origin origin;
     std::exception_ptr failure;
     try {
-      deck = std::make_shared<const Deck>(m_reader(path, inside, terms));
+      ReadDeck read = m_reader(path, inside, terms);
+      deck = std::make_shared<const Deck>(std::move(read.deck));
+      origin = std::move(read.origin);
     } catch (...) {
       failure = std::current_exception();
     }
@@ -255,6 +265,7 @@ void DeckCache::workerLoop() {
     it = m_pending.find(path);
     it->state = deck ? Pending::State::Read : Pending::State::Failed;
     it->deck = std::move(deck);
+    it->origin = std::move(origin);
     it->failure = failure;
     m_finished.notify_all();
   }

@@ -27,7 +27,7 @@
 // since it was read ahead is read again.
 //
 // The bounds are kept by dropping the decks least recently used, but never
-// one used in the current pass (a pass ends with an empty readAhead()): when
+// one used in the current pass (a pass ends with endPass()): when
 // all held decks were used in this pass, a new deck is not kept. So a list
 // longer than the cache keeps its first decks from one search to the next,
 // instead of each deck pushing out the one needed next.
@@ -57,10 +57,24 @@ class DeckCache {
   // FAT): its deck is not served again, the file is read anew.
   static constexpr qint64 racyNanoseconds = qint64(3) * 1000000000;
 
+  // Where a deck a reader gives came from, beside the deck.
+  struct Origin {
+    // Served from the deck store, not read from the file: getting it again
+    // costs a look-up, not a reading.
+    bool fromStore = false;
+    // For one search only: served from the deck store for a search of these
+    // terms, with the texts that cannot hold any of them (whatever the case)
+    // left empty. Such a deck is never kept or shown. Empty for a whole deck.
+    QStringList onlyTextsHolding;
+  };
+  struct ReadDeck {
+    Deck deck;
+    Origin origin;
+  };
   // `terms`: the search the deck is for. The reader may then leave out the
-  // texts that cannot hold them, and says so (Deck::onlyTextsHolding); none:
-  // a whole deck.
-  using Reader = std::function<Deck(const QString& path, bool inside, const QStringList& terms)>;
+  // texts that cannot hold them, and says so (Origin::onlyTextsHolding);
+  // none: a whole deck.
+  using Reader = std::function<ReadDeck(const QString& path, bool inside, const QStringList& terms)>;
   // The bounds above; tests pass smaller ones.
   struct Limits {
     int decks = maxDecks;
@@ -79,9 +93,11 @@ class DeckCache {
   // The deck of a file, with the texts inside shapes when `inside`: cached,
   // read ahead, or read now. Throws whatever the reader throws for it.
   // Unless `whole` is asked for, it may be a deck for the search of the terms
-  // set last, without the texts that cannot hold them: the deck store serves
-  // a deck the cache does not keep, and only those texts need decoding.
-  std::shared_ptr<const Deck> open(const QString& path, bool inside = false, bool whole = false);
+  // set last, without the texts that cannot hold them (`partial`, when
+  // given, says whether it is): the deck store serves a deck the cache does
+  // not keep, and only those texts need decoding.
+  std::shared_ptr<const Deck> open(const QString& path, bool inside = false, bool whole = false,
+                                   bool* partial = nullptr);
 
   // The terms of the search that opens decks from now on; none when no
   // search runs.
@@ -90,14 +106,17 @@ class DeckCache {
   // The files about to be opened (with `inside` as open() will ask), the next
   // first. Those not cached so are read on the worker threads (the first
   // maxAhead of them); reads queued earlier for files no longer in the list
-  // are dropped. An empty list ends a pass.
+  // are dropped.
   void readAhead(const QStringList& paths, bool inside = false);
+  // Ends a pass (a search run over a list): reads queued ahead are dropped,
+  // and the decks used in it may make room for others from now on.
+  void endPass();
 
   // Lets go of a deck open() gave. When that was its last holder, it is freed
   // on a worker thread: decks are made there, and freeing their many small
   // blocks on another thread makes it and the workers wait for each other's
   // allocator. Released decks are let go of in batches, and at the end of a
-  // pass (an empty readAhead()) at the latest.
+  // pass (endPass()) at the latest.
   void release(std::shared_ptr<const Deck> deck);
 
   // What is held now (for tests and benchmarks).
@@ -124,6 +143,7 @@ class DeckCache {
     enum class State { Queued, Reading, Read, Failed } state = State::Queued;
     qint64 readStart = 0;
     std::shared_ptr<const Deck> deck;
+    Origin origin;
     std::exception_ptr failure;
   };
 
@@ -135,13 +155,13 @@ class DeckCache {
   // Keeps a deck when the bounds allow; `readStart`: the time the file was
   // looked at before it was read.
   void storeLocked(const QString& path, const FileStamp& stamp, qint64 readStart, bool inside,
-                   std::shared_ptr<const Deck> deck);
+                   std::shared_ptr<const Deck> deck, const Origin& origin);
   void removeLocked(QHash<QString, Entry>::iterator it);
   // The terms a deck for `path` is read for: none when it is asked whole, or
   // when it will be kept (the store served it once already).
   QStringList termsForLocked(const QString& path, bool whole) const;
   // Whether a deck read ahead serves an open().
-  bool servesLocked(const Deck& deck, bool whole) const;
+  bool servesLocked(const Origin& origin, bool whole) const;
 
   Reader m_reader;
   Limits m_limits;

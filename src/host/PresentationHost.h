@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/TermMatcher.h"
 #include "base/TextFind.h"
 
 // The presentation application as the searches and "open at slide" drive it.
@@ -29,10 +30,10 @@ class PresentationHost {
   virtual bool hasTextFrame(int slide, int shape) = 0;
   // The shape's whole text, or none when it has no text range.
   virtual std::optional<QString> textRange(int slide, int shape) = 0;
-  // The first occurrence of findWhat starting after position `after` (0: from
-  // the first character) in the shape's text, or none.
-  virtual std::optional<FoundRange> find(int slide, int shape, const QString& findWhat, bool matchCase,
-                                         int after) = 0;
+  // The first occurrence of the term starting after position `after` (0:
+  // from the first character) in the shape's text, or none. The term comes
+  // made ready under the options the find was asked with.
+  virtual std::optional<FoundRange> find(int slide, int shape, const TermMatcher& findWhat, int after) = 0;
   // The texts inside a top-level shape (its group members, table cells, ...)
   // in the order the slide holds them, or with shape 0 the slide's speaker
   // notes. Only a host that reads so deep has any.
@@ -63,9 +64,10 @@ class HostFactory {
   // How many of the files about to be opened expectFiles() is worth being
   // told about; 0 (the default): none.
   virtual int filesAhead() const { return 0; }
-  // The files about to be opened by hosts of this factory, the next first. A
-  // host that reads files itself may read them ahead; nothing the hosts
-  // report changes. Never throws.
+  // The files about to be opened by hosts of this factory, the next first
+  // (none: nothing more is worth reading ahead for now). A host that reads
+  // files itself may read them ahead; nothing the hosts report changes.
+  // Never throws.
   virtual void expectFiles(const QStringList& paths) { (void)paths; }
 
   // Whether the searches to come ask hosts made from now on for the texts
@@ -77,6 +79,11 @@ class HostFactory {
   // itself may then leave out texts that cannot hold them, and still shows
   // whole slides. Nothing the hosts report changes. Never throws.
   virtual void setSearchTerms(const QStringList& terms) { (void)terms; }
+  // The search run has ended, done or stopped: nothing announced is read
+  // ahead any more, what the run read is kept, and hosts made from now on
+  // (to show a result) read the top level of whole decks again, as before
+  // any setSearchingInside() or setSearchTerms(). Never throws.
+  virtual void endRun() {}
 };
 
 // The attach step of the host procedures: binds to the instance just created,

@@ -12,9 +12,9 @@
 #include <emmintrin.h>
 #endif
 
+#include "base/TextFind.h"
 #include "host/DeckCache.h"
 #include "readers/PresentationReader.h"
-#include "base/TextFind.h"
 
 namespace {
 
@@ -273,7 +273,8 @@ bool StoredDeckReader::canonicalStamp(const QString& path, QString& canonical, F
 }
 
 Deck StoredDeckReader::read(const QString& path, ReadDetail detail, const QSet<qint64>* candidates,
-                            const TermPrefilter* terms) {
+                            const TermPrefilter* terms, bool* fromStore) {
+  if (fromStore) *fromStore = false;
   const bool deep = detail == ReadDetail::Deep;
   QString canonical;
   FileStamp before;
@@ -285,7 +286,7 @@ Deck StoredDeckReader::read(const QString& path, ReadDetail detail, const QSet<q
     m_store.useBody(canonical, id,
                     [&](QByteArrayView body) { deck = StoredDecks::deckOf(body, deep, terms); });
     if (deck) {
-      deck->fromStore = true;
+      if (fromStore) *fromStore = true;
       return std::move(*deck);
     }
   }

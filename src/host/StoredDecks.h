@@ -46,8 +46,9 @@ class StoredDeckReader {
   // search), a kept deck not among them holds none of those terms: it is
   // given as a deck without slides, without being loaded. With `terms` too,
   // a kept deck is given with only the texts that may hold them (see deckOf).
+  // `fromStore`, when given, says whether the deck was served from the store.
   Deck read(const QString& path, ReadDetail detail, const QSet<qint64>* candidates = nullptr,
-            const TermPrefilter* terms = nullptr);
+            const TermPrefilter* terms = nullptr, bool* fromStore = nullptr);
 
  private:
   // The canonical path and stamp of a file with one look at it (its folder's

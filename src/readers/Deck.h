@@ -7,6 +7,7 @@
 
 #include "readers/ShapeBox.h"
 #include "readers/SlideLook.h"
+#include "readers/SlidePlace.h"
 
 // What a presentation holds for searching and showing, as the host reports it.
 // Lengths are in EMU (914400 per inch), the unit of the file formats.
@@ -24,36 +25,12 @@ struct Shape {
 // Text below the top level of a slide, or in its speaker notes.
 struct NestedText {
   int shape = 0;  // 1-based number of the top-level shape it sits in; 0 for the notes
-  // Where in that shape: "group 2" (its second member), "group 2.1",
-  // "table r2c3", "group 1 table r1c2", "diagram 3" (its third text),
-  // "chart", or "notes".
+  // Where in that shape, named as readers/SlidePlace.h names it: "group 2" (its second
+  // member), "group 2.1", "table r2c3", "group 1 table r1c2", "diagram 3"
+  // (its third text), "chart", or "notes".
   QString where;
   QString text;  // as a shape's text: paragraphs joined by CR, line breaks as VT
 };
-
-// The places NestedText::where is made of, named alike for every format: a
-// member of a group (`group` empty for one on the slide itself), and a cell
-// of a table (`table` empty for one on the slide itself, else the group member
-// that holds it).
-inline QString groupMemberPlace(const QString& group, int number) {
-  return group.isEmpty() ? QStringLiteral("group %1").arg(number)
-                         : group + QLatin1Char('.') + QString::number(number);
-}
-inline QString tableCellPlace(const QString& table, int row, int column) {
-  const QString cell = QStringLiteral("table r%1c%2").arg(row).arg(column);
-  return table.isEmpty() ? cell : table + QLatin1Char(' ') + cell;
-}
-
-// The texts of a diagram (SmartArt), numbered in the order it shows them, and
-// the texts of a chart, in a graphic frame (`frame` empty for one on the slide
-// itself, else the group member that holds it).
-inline QString diagramTextPlace(const QString& frame, int number) {
-  const QString text = QStringLiteral("diagram %1").arg(number);
-  return frame.isEmpty() ? text : frame + QLatin1Char(' ') + text;
-}
-inline QString chartPlace(const QString& frame) {
-  return frame.isEmpty() ? QStringLiteral("chart") : frame + QStringLiteral(" chart");
-}
 
 struct Slide {
   std::vector<Shape> shapes;  // top-level shapes in document order
@@ -81,11 +58,4 @@ struct Deck {
   bool looksRead = false;
   qint64 slideWidth = 9144000;  // 10 in x 7.5 in unless the file says otherwise
   qint64 slideHeight = 6858000;
-  // Served from the deck store, not read from the file: getting it again
-  // costs a look-up, not a reading.
-  bool fromStore = false;
-  // For one search only: served from the deck store for a search of these
-  // terms, with the texts that cannot hold any of them (whatever the case)
-  // left empty. Such a deck is never kept or shown. Empty for a whole deck.
-  QStringList onlyTextsHolding;
 };

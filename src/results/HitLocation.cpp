@@ -1,25 +1,23 @@
 #include "results/HitLocation.h"
 
-#include "base/TextFind.h"
-
-std::vector<std::pair<int, int>> occurrencesOf(const QString& text, const QString& term, bool matchCase) {
+std::vector<std::pair<int, int>> occurrencesOf(const QString& text, const TermMatcher& term) {
   std::vector<std::pair<int, int>> out;
-  int after = 0;
-  while (auto found = findInText(text, term, matchCase, after)) {
-    out.emplace_back(found->start - 1, found->length);
-    const int end = found->start + found->length - 1;
-    if (end <= after || end >= text.size()) break;
-    after = end;
-  }
+  term.eachOccurrence(text,
+                      [&](const FoundRange& found) { out.emplace_back(found.start - 1, found.length); });
   return out;
 }
 
-namespace {
-QString labelOf(int shape, const QString& where) {
-  if (where == QLatin1String("notes")) return QStringLiteral("Speaker notes");
+std::vector<std::pair<int, int>> occurrencesOf(const QString& text, const QString& term, bool matchCase) {
+  return occurrencesOf(text, TermMatcher(term, MatchOptions{.matchCase = matchCase}));
+}
+
+QString placeLabel(int shape, const QString& where) {
+  if (isNotesPlace(where)) return QStringLiteral("Speaker notes");
   if (where.isEmpty()) return QStringLiteral("Shape %1").arg(shape);
   return QStringLiteral("Shape %1, %2").arg(shape).arg(where);
 }
+
+namespace {
 
 // The searched text at a place, if the slide has it. A place may hold
 // several texts (a chart's title, series names and labels are all "chart"):
@@ -58,7 +56,7 @@ HitLocation locateHit(const Slide& slide, const SlideLook& look, const ShownHit&
       if (slide.nested[i].text == hit.text)
         out.shape = slide.nested[i].shape, out.where = slide.nested[i].where, found = true;
   }
-  out.label = labelOf(out.shape, out.where);
+  out.label = placeLabel(out.shape, out.where);
   if (hit.known && hit.start >= 0 && hit.start + hit.length <= out.text.size())
     out.ranges.emplace_back(hit.start, hit.length);
   else

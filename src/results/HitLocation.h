@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/TermMatcher.h"
 #include "readers/Deck.h"
 #include "results/ShownHit.h"
 
@@ -28,5 +29,12 @@ struct HitLocation {
 // inside a shape. A place the deck does not have keeps the row's text.
 HitLocation locateHit(const Slide& slide, const SlideLook& look, const ShownHit& hit);
 
+// What the band under the slide calls a place in top-level shape `shape`
+// (`where` as readers/SlidePlace.h names it): "Shape 3", "Shape 2, table r2c3",
+// "Speaker notes".
+QString placeLabel(int shape, const QString& where);
+
 // Every occurrence of `term` in `text`, as (0-based start, length), as the searches find them.
+std::vector<std::pair<int, int>> occurrencesOf(const QString& text, const TermMatcher& term);
+// The same for a term matched as a plain substring, with or without letter case.
 std::vector<std::pair<int, int>> occurrencesOf(const QString& text, const QString& term, bool matchCase);

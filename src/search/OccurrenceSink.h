@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "base/MatchOptions.h"
+
 // One occurrence of a term, as the searches find it: in slide `slide`, in the
 // text of top-level shape `shape` or in a text inside it (`where` names
 // which), or in the slide's notes (shape 0).
@@ -17,7 +19,7 @@ struct Occurrence {
   int start;   // from 1, in UTF-16 code units of `text`
   int length;  // in UTF-16 code units
   const QString& term;
-  bool matchCase;  // as read for the find that gave it
+  const MatchOptions& options;  // as read for the find that gave it
 };
 
 // Where the searches hand each occurrence, in the order found: the window's

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "base/ErrorTrap.h"
+#include "base/TermMatcher.h"
 #include "host/PresentationHost.h"
-#include "base/TextFind.h"
 #include "search/OccurrenceSink.h"
 
 namespace {
@@ -66,28 +66,31 @@ class PresentationWalk {
     }
   }
 
-  // The occurrence loop: one occurrence after the other, forward and without overlap.
+  // The occurrence loop: one occurrence after the other, forward and without
+  // overlap, as TermMatcher::eachOccurrence walks a text, with the options
+  // read at every find.
   void occurrences(const SearchedText& t, const QString& term, const OccurrenceLines& lines) {
     std::optional<PresentationHost::FoundRange> found;
-    bool matchCase = false;
-    auto find = [&](int after) {
-      matchCase = m_context.matchCase();
-      found = t.where ? findInText(t.text, term, matchCase, after)
-                      : app().find(t.slide, t.shape, term, matchCase, after);
+    int after = 0;
+    auto find = [&] {
+      const MatchOptions options = m_context.matching();
+      // Made again only when the options changed since the last find.
+      if (!m_matcher || m_matcher->term() != term || m_matcher->options() != options)
+        m_matcher.emplace(term, options);
+      found = t.where ? m_matcher->findAfter(t.text, after) : app().find(t.slide, t.shape, *m_matcher, after);
     };
-    m_trap.run(lines.find, [&] { find(0); });
-    while (found) {
-      if (found->length <= 0) return;
+    m_trap.run(lines.find, find);
+    // A host must find forward of `After`; one that does not would search forever.
+    while (found && TermMatcher::isNext(*found, after)) {
       m_trap.run(lines.append, [&] {
         m_context.sink.found(Occurrence{m_path, t.slide, t.shape, t.text, t.where, found->start,
-                                        found->length, term, matchCase});
+                                        found->length, term, m_matcher->options()});
       });
-      const int end = found->start + found->length - 1;  // the occurrence's last character
-      if (end >= t.text.size()) return;
-      const bool repeated = m_trap.run(lines.repeat, [&] { find(end); });
+      const std::optional<int> again = TermMatcher::searchAgainAfter(t.text, *found);
+      if (!again) return;
+      after = *again;
+      const bool repeated = m_trap.run(lines.repeat, find);
       if (!repeated) return;  // reported; the occurrences of this shape end here
-      // A host must find forward of `After`; one that does not would search forever.
-      if (found && found->start <= end) return;
     }
   }
 
@@ -124,6 +127,7 @@ class PresentationWalk {
   ErrorTrap m_trap;
   QString m_path;
   std::unique_ptr<PresentationHost> m_host;
+  std::optional<TermMatcher> m_matcher;  // the term of the last find, under its options
 };
 }  // namespace
 

@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+#include "base/MatchOptions.h"
+
 class HostFactory;
 class OccurrenceSink;
 class Prompts;
@@ -29,8 +31,9 @@ struct SearchContext {
   HostFactory& hosts;
   Prompts& prompts;
   OccurrenceSink& sink;
-  // Whether letter case must match; read afresh at every find.
-  std::function<bool()> matchCase;
+  // How terms are matched (whether letter case must match); read afresh at
+  // every find.
+  std::function<MatchOptions()> matching;
   // Whether the texts inside shapes and the notes are searched too.
   bool inside = false;
 };

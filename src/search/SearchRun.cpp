@@ -1,7 +1,7 @@
 #include "search/SearchRun.h"
 
-#include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include "base/AppTitle.h"
 #include "base/ErrorTrap.h"
@@ -11,15 +11,6 @@
 #include "host/PresentationHost.h"
 #include "search/HostChecks.h"
 #include "search/PowerPoint1.h"
-
-QString FileNameOfPath(const QString& path) {
-#ifdef Q_OS_WIN
-  const qsizetype at = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
-#else
-  const qsizetype at = path.lastIndexOf(QLatin1Char('/'));
-#endif
-  return at < 0 ? path : path.mid(at + 1);
-}
 
 int SearchRun::progressValue(int i, int c) {
   if (c == 0) throw Failure(QStringLiteral("Division by zero"));
@@ -63,7 +54,8 @@ SearchContext SearchRun::searchContext() {
   m_hosts.setSearchingInside(inside);
   // The term may have been edited since the files ahead were announced.
   m_hosts.setSearchTerms(searchedTerms());
-  return SearchContext{m_hosts, m_prompts, m_sink, [this] { return m_window.matchCase(); }, inside};
+  return SearchContext{m_hosts, m_prompts, m_sink,
+                       [this] { return MatchOptions{.matchCase = m_window.matchCase()}; }, inside};
 }
 
 void SearchRun::click() {
@@ -88,7 +80,7 @@ void SearchRun::click() {
       trap.run(166, [&] { say("No files added."); });
       return;
     }
-    if (trap.test(118, [&] { return m_window.searchForThis() && IsBlank(m_window.searchText()); })) {
+    if (trap.test(118, [&] { return m_window.searchForThis() && isBlank(m_window.searchText()); })) {
       trap.run(120, [&] { say("You forgot to input search text"); });
       return;
     }
@@ -120,9 +112,7 @@ void SearchRun::click() {
         trap.run(152, [&] { PPTSearchCombo(searchContext(), path, m_window.terms()); });
       }
     }
-    if (m_hosts.filesAhead() > 0) m_hosts.expectFiles({});  // a stopped run reads nothing more ahead
-    m_hosts.setSearchingInside(false);  // what opens a result needs no more than the top level
-    m_hosts.setSearchTerms({});         // and all of its texts
+    m_hosts.endRun();  // a stopped run reads nothing more ahead; what opens a result reads whole decks
     trap.run(156, [&] { m_window.setMousePointer(MousePointer::Default); });
     trap.run(158, [&] { m_window.setProgressValue(0); });
     trap.run(160, [&] { m_window.setProgressText(idleProgressText()); });

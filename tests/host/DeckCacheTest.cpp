@@ -42,7 +42,6 @@ class CountingReader {
     deck.slides.resize(1);
     deck.slides[0].shapes.push_back(Shape{true, text, false, {}});
     if (inside) deck.slides[0].nested.push_back({1, QStringLiteral("group 1"), text});
-    deck.fromStore = text.startsWith(QLatin1String("kept"));
     return deck;
   }
 };
@@ -55,7 +54,12 @@ class DeckCacheTest : public ::testing::Test {
   // Files written here are trusted at once (no racy margin) unless a test says otherwise.
   std::unique_ptr<DeckCache> cache(DeckCache::Limits limits = {DeckCache::maxDecks, DeckCache::maxBytes, 0}) {
     return std::make_unique<DeckCache>(
-        [this](const QString& p, bool inside, const QStringList&) { return reader(p, inside); }, 2, limits);
+        [this](const QString& p, bool inside, const QStringList&) {
+          Deck deck = reader(p, inside);
+          const bool kept = textOf(deck).startsWith(QLatin1String("kept"));
+          return DeckCache::ReadDeck{std::move(deck), {.fromStore = kept, .onlyTextsHolding = {}}};
+        },
+        2, limits);
   }
   QString write(const char* name, const QByteArray& bytes) {
     const QString path = dir.filePath(QString::fromLatin1(name));
@@ -64,7 +68,8 @@ class DeckCacheTest : public ::testing::Test {
     file.write(bytes);
     return path;
   }
-  static QString textOf(const std::shared_ptr<const Deck>& deck) { return deck->slides[0].shapes[0].text; }
+  static QString textOf(const Deck& deck) { return deck.slides[0].shapes[0].text; }
+  static QString textOf(const std::shared_ptr<const Deck>& deck) { return textOf(*deck); }
   static QString failureOf(DeckCache& c, const QString& path) {
     try {
       c.open(path);
@@ -132,7 +137,7 @@ TEST_F(DeckCacheTest, ReleasedDecksAreLetGoOfOnAWorkerOrAtOnce) {
     c->release(std::move(deck));
   }
   // What is left after the last batch is let go of at the end of the pass.
-  c->readAhead({});
+  c->endPass();
   for (int i = 0;
        i < 500 && !std::all_of(released.begin(), released.end(), [](auto& w) { return w.expired(); }); ++i)
     std::this_thread::sleep_for(10ms);
@@ -200,9 +205,9 @@ TEST_F(DeckCacheTest, DecksOfEarlierPassesMakeRoomLeastRecentlyUsedFirst) {
   const QString a = write("a.pptx", "alpha"), b = write("b.pptx", "beta"), d = write("d.pptx", "delta");
   c->open(a);
   c->open(b);
-  c->readAhead({});  // the pass ends
-  c->open(a);        // a is used in this pass, b is not
-  c->open(d);        // over two decks: b goes
+  c->endPass();  // the pass ends
+  c->open(a);    // a is used in this pass, b is not
+  c->open(d);    // over two decks: b goes
   EXPECT_EQ(c->deckCount(), 2);
   EXPECT_EQ(reader.reads, 3);
   c->open(a);
@@ -217,7 +222,7 @@ TEST_F(DeckCacheTest, DecksOfEarlierPassesMakeRoomLeastRecentlyUsedFirst) {
   const qint64 one = DeckCache::costOf(sizing(a));
   auto small = cache({100, one + one / 2, 0});
   small->open(a);
-  small->readAhead({});
+  small->endPass();
   small->open(d);
   EXPECT_EQ(small->deckCount(), 1);
   EXPECT_LE(small->byteCount(), one + one / 2);
@@ -267,7 +272,7 @@ TEST_F(DeckCacheTest, ALongListKeepsItsFirstDecksFromPassToPass) {
   for (int pass = 1; pass <= 3; ++pass) {
     const int before = reader.reads;
     for (const QString& f : files) EXPECT_EQ(textOf(c->open(f)), "deck " + QFileInfo(f).fileName());
-    c->readAhead({});
+    c->endPass();
     EXPECT_EQ(reader.reads - before, pass == 1 ? 6 : 3) << "pass " << pass;
   }
 }

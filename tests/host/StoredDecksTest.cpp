@@ -171,7 +171,7 @@ TEST_F(StoredDeckReaderTest, ANewHostFactoryServesTheDecksAnEarlierOneKept) {
     auto host = hosts.create();
     host->open(path());
     EXPECT_EQ(host->textRange(1, 1), "alpha");
-    hosts.expectFiles({});  // the end of a run writes what it read
+    hosts.endRun();  // the end of a run writes what it read
   }
   const int readFirst = reads();
   BuiltInHostFactory later(nullptr, files, shared);
@@ -206,7 +206,7 @@ TEST_F(StoredDeckReaderTest, ASearchIsServedTheTextsThatMayHoldItsTermsAndShowin
   {
     BuiltInHostFactory hosts(nullptr, files, shared);
     hosts.create()->open(path());
-    hosts.expectFiles({});  // the end of a run writes what it read
+    hosts.endRun();  // the end of a run writes what it read
   }
   TextsShower shower;
   BuiltInHostFactory later(&shower, files, shared);

@@ -3,22 +3,38 @@
 #include <memory>
 #include <tuple>
 
-#include "host/BuiltInHost.h"
+#include "search/DeckSearch.h"
 #include "search/PowerPoint1.h"
+#include "support/FakeHost.h"
 #include "support/FakePrompts.h"
 #include "support/RecordingSink.h"
 
 namespace {
 
-// Every occurrence a search hands on, for a deck already read: the walk the
-// window and the command line share.
+using RowFields = std::tuple<QString, int, int, QString, QString, int, int, QString, bool>;
+std::vector<RowFields> fieldsOf(const RecordingSink& sink) {
+  std::vector<RowFields> out;
+  for (const RecordingSink::Row& r : sink.rows)
+    out.emplace_back(r.file, r.slide, r.shape, r.text, r.where, r.start, r.length, r.term, r.matchCase);
+  return out;
+}
+
+// Every occurrence a search hands on, for a deck already read, as the command
+// line searches it; the window's search, walking the same deck through a
+// host, must hand on the very same.
 RecordingSink searchDeck(const Deck& deck, const QStringList& terms, bool matchCase, bool inside = false) {
-  ReadDeckHostFactory hosts(std::make_shared<const Deck>(deck));
-  FakePrompts prompts;
+  const QString path = QStringLiteral("/deck.pptx");
+  const MatchOptions options{.matchCase = matchCase};
   RecordingSink sink;
-  PPTSearchCombo(SearchContext{hosts, prompts, sink, [matchCase] { return matchCase; }, inside},
-                 QStringLiteral("/deck.pptx"), terms);
+  searchDeck(deck, path, termMatchers(terms, options), inside, sink);
+
+  FakeHostFactory hosts;
+  hosts.script->decks[path] = deck;
+  FakePrompts prompts;
+  RecordingSink walked;
+  PPTSearchCombo(SearchContext{hosts, prompts, walked, [options] { return options; }, inside}, path, terms);
   EXPECT_TRUE(prompts.calls.empty());
+  EXPECT_EQ(fieldsOf(walked), fieldsOf(sink)) << "the window's search lists the same";
   return sink;
 }
 

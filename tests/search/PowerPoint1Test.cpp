@@ -48,7 +48,7 @@ class PowerPoint1Test : public ::testing::Test {
   int matchCaseReads = 0;
   SearchContext context{hosts, prompts, results, [this] {
                           ++matchCaseReads;
-                          return matchCase;
+                          return MatchOptions{.matchCase = matchCase};
                         }};
 
   FakeHostScript& script() { return *hosts.script; }
@@ -195,9 +195,8 @@ class StubbornHost : public FakeHost {
  public:
   StubbornHost(std::shared_ptr<FakeHostScript> script, bool failRepeats)
       : FakeHost(std::move(script)), m_failRepeats(failRepeats) {}
-  std::optional<FoundRange> find(int slide, int shape, const QString& what, bool matchCase,
-                                 int after) override {
-    auto found = FakeHost::find(slide, shape, what, matchCase, 0);
+  std::optional<FoundRange> find(int slide, int shape, const TermMatcher& what, int after) override {
+    auto found = FakeHost::find(slide, shape, what, 0);
     if (after > 0 && m_failRepeats) throw Failure(QStringLiteral("Find failed"));
     return found;  // always the first occurrence
   }
@@ -222,7 +221,7 @@ TEST(PowerPoint1RepeatSearch, AFailingOrStuckRepeatSearchEndsTheShapeOnce) {
     hosts.failRepeats = failRepeats;
     FakePrompts prompts;
     RecordingSink results;
-    SearchContext context{hosts, prompts, results, [] { return false; }};
+    SearchContext context{hosts, prompts, results, [] { return MatchOptions{}; }};
     hosts.script->decks[deckPath] = deckOf({{QStringLiteral("ab ab ab"), QStringLiteral("ab ab")}});
 
     PPTSearch(context, deckPath, QStringLiteral("ab"));

@@ -22,6 +22,12 @@ class AnnouncedHosts : public FakeHostFactory {
   }
   void setSearchingInside(bool inside) override { calls << QStringLiteral("inside:%1").arg(inside); }
   void setSearchTerms(const QStringList& t) override { terms << t.join(QLatin1Char(',')); }
+  // Recorded as what it stands for: nothing more announced, the top level, no terms.
+  void endRun() override {
+    expectFiles({});
+    setSearchingInside(false);
+    setSearchTerms({});
+  }
   QStringList announced;
   QStringList terms;  // each list told, joined
   QStringList calls;  // both kinds, in order

@@ -60,10 +60,11 @@ std::optional<QString> FakeHost::textRange(int slide, int shape) {
   return s.text;
 }
 
-std::optional<PresentationHost::FoundRange> FakeHost::find(int slide, int shape, const QString& findWhat,
-                                                           bool matchCase, int after) {
-  step(QStringLiteral("find"), QStringLiteral("%1,%2,%3,%4").arg(slide).arg(shape).arg(findWhat).arg(after));
-  return findInText(shapeAt(slide, shape).text, findWhat, matchCase, after);
+std::optional<PresentationHost::FoundRange> FakeHost::find(int slide, int shape, const TermMatcher& findWhat,
+                                                           int after) {
+  step(QStringLiteral("find"),
+       QStringLiteral("%1,%2,%3,%4").arg(slide).arg(shape).arg(findWhat.term()).arg(after));
+  return findWhat.findAfter(shapeAt(slide, shape).text, after);
 }
 
 std::vector<PresentationHost::InsideText> FakeHost::textsInside(int slide, int shape) {

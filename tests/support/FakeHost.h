@@ -6,8 +6,8 @@
 #include <map>
 #include <memory>
 
-#include "readers/Deck.h"
 #include "host/PresentationHost.h"
+#include "readers/Deck.h"
 
 // A scripted presentation host. Decks are served by path; any operation can be
 // made to fail by naming it in `failing` ("create", "attach", "name", "setVisible",
@@ -34,8 +34,7 @@ class FakeHost : public PresentationHost {
   int shapeCount(int slide) override;
   bool hasTextFrame(int slide, int shape) override;
   std::optional<QString> textRange(int slide, int shape) override;
-  std::optional<FoundRange> find(int slide, int shape, const QString& findWhat, bool matchCase,
-                                 int after) override;
+  std::optional<FoundRange> find(int slide, int shape, const TermMatcher& findWhat, int after) override;
   std::vector<InsideText> textsInside(int slide, int shape) override;
   void selectSlide(int n) override;
   void quit() override;
@@ -53,7 +52,8 @@ class FakeHostFactory : public HostFactory {
   std::unique_ptr<PresentationHost> create() override;
   std::unique_ptr<PresentationHost> attachRunning() override;
   void setSearchingInside(bool inside) override { searchingInside.push_back(inside); }
-  std::vector<bool> searchingInside;  // what the factory was told, in order
+  void endRun() override { searchingInside.push_back(false); }  // back to the top level
+  std::vector<bool> searchingInside;                            // what the factory was told, in order
 };
 
 // A deck built from shape texts: slides[i][j] is the text of shape j+1 on slide i+1.

@@ -24,7 +24,7 @@ class RecordingSink : public OccurrenceSink {
 
   void found(const Occurrence& o) override {
     rows.push_back(Row{o.path, o.slide, o.shape, o.text, o.where ? *o.where : QString(), o.start, o.length,
-                       o.term, o.matchCase});
+                       o.term, o.options.matchCase});
   }
 
   int count() const { return static_cast<int>(rows.size()); }

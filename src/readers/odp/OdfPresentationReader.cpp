@@ -348,7 +348,7 @@ class OdfParser {
         continue;
       const pugi::xml_node box = frame.child((m_n.draw + "text-box").c_str());
       const QString text = box ? paragraphsOf(box, 1) : QString();
-      if (!text.isEmpty()) out.push_back({0, QStringLiteral("notes"), text});
+      if (!text.isEmpty()) out.push_back({0, notesPlace(), text});
     }
   }
 

@@ -587,7 +587,7 @@ void PackageReader::readNotes(const std::string& slidePart, std::vector<NestedTe
       // others show the slide, its number, header and footer.
       for (ReadShape& s : readShapeTreePart(r.target, "notes"))
         if (s.isPlaceholder && s.placeholderType == "body" && s.shape.hasTextFrame && !s.shape.text.isEmpty())
-          out.push_back({0, QStringLiteral("notes"), std::move(s.shape.text)});
+          out.push_back({0, notesPlace(), std::move(s.shape.text)});
       return;
     }
   } catch (const Failure&) {

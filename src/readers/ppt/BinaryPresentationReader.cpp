@@ -820,7 +820,7 @@ class BinaryPresentationParser {
       int textType = -1;
       Shape shape = readShape(r, none, fields, &textType);
       if (textType == textTypeNotes && !shape.text.isEmpty())
-        out.push_back({0, QStringLiteral("notes"), shape.text});
+        out.push_back({0, notesPlace(), shape.text});
       return true;
     });
   }

@@ -12,14 +12,12 @@
 #include <cstdio>
 
 #include "base/Failure.h"
-#include "cli/FindInputs.h"
-#include "host/BuiltInHost.h"
 #include "readers/PresentationReader.h"
 #include "results/ResultsModel.h"
 #include "results/ShownHit.h"
 #include "results/gui/SlideScene.h"
+#include "search/DeckSearch.h"
 #include "search/OccurrenceSink.h"
-#include "search/PowerPoint1.h"
 
 namespace {
 constexpr int defaultWidth = 1280;
@@ -86,7 +84,7 @@ class CollectedHits : public OccurrenceSink {
     row.slide = QString::number(o.slide);
     row.text = o.text;
     row.term = o.term;
-    row.matchCase = o.matchCase;
+    row.matchCase = o.options.matchCase;
     row.place = HitPlace{o.shape, o.where ? *o.where : QString(), o.start, o.length};
     m_hits.push_back(shownHitOf(row));
   }
@@ -185,19 +183,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (parser.isSet(hits)) {
-    // Every occurrence as the results list has it: the searches walk the deck
-    // through a host that has it open, and each row's hit is shown.
+    // Every occurrence as the results list has it, in its order, and each row's hit shown.
     std::vector<ShownHit> found;
     CollectedHits collect(found);
-    ReadDeckHostFactory hosts(deck);
-    LinePrompts prompts([&](const QString& line) {
-      say(QStringLiteral("%1: %2").arg(path, line));
-      ok = false;
-    });
-    const bool matchCase = marks.matchCase;
-    PPTSearchCombo(
-        SearchContext{hosts, prompts, collect, [matchCase] { return matchCase; }, parser.isSet(deep)}, path,
-        {marks.term});
+    searchDeck(*deck, path, termMatchers({marks.term}, MatchOptions{.matchCase = marks.matchCase}),
+               parser.isSet(deep), collect);
     int n = 0;
     for (const ShownHit& hit : found) {
       if (only && hit.slide != only) continue;
