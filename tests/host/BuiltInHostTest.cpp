@@ -57,9 +57,11 @@ TEST(BuiltInHost, OpensReadsShowsAndQuits) {
   EXPECT_THROW(host->hasTextFrame(1, 3), Failure);
   EXPECT_EQ(host->textRange(1, 1), QStringLiteral("one"));
   EXPECT_THROW(host->textRange(1, 2), Failure);  // a picture has no text frame
-  EXPECT_THROW(host->find(1, 2, QStringLiteral("x"), false, 0), Failure);
-  EXPECT_EQ(host->find(1, 1, QStringLiteral("NE"), false, 0)->start, 2);
-  EXPECT_FALSE(host->find(1, 1, QStringLiteral("NE"), true, 0));
+  EXPECT_THROW(host->find(1, 2, TermMatcher(QStringLiteral("x"), MatchOptions{.matchCase = false}), 0),
+               Failure);
+  EXPECT_EQ(host->find(1, 1, TermMatcher(QStringLiteral("NE"), MatchOptions{.matchCase = false}), 0)->start,
+            2);
+  EXPECT_FALSE(host->find(1, 1, TermMatcher(QStringLiteral("NE"), MatchOptions{.matchCase = true}), 0));
 
   EXPECT_THROW(host->selectSlide(3), Failure);
   host->selectSlide(2);

@@ -95,14 +95,16 @@ TEST_P(HostBehaviourSuite, ShapesWithoutTextAndEmptyFrames) {
   EXPECT_THROW(host.textRange(1, 1), Failure);
   EXPECT_TRUE(host.hasTextFrame(1, 2));
   EXPECT_THAT(host.textRange(1, 2), Optional(QString()));
-  EXPECT_FALSE(host.find(1, 2, QStringLiteral("a"), false, 0));
+  EXPECT_FALSE(host.find(1, 2, TermMatcher(QStringLiteral("a"), MatchOptions{.matchCase = false}), 0));
   EXPECT_THAT(host.textRange(1, 3), Optional(QStringLiteral("after")));
   // Tables and groups carry no text frame of their own; their members are not searched.
   EXPECT_FALSE(host.hasTextFrame(1, 4));
   EXPECT_FALSE(host.hasTextFrame(1, 5));
   // Find belongs to the text range, which they do not have.
-  EXPECT_THROW(host.find(1, 4, QStringLiteral("cell"), false, 0), Failure);
-  EXPECT_THROW(host.find(1, 5, QStringLiteral("member"), false, 0), Failure);
+  EXPECT_THROW(host.find(1, 4, TermMatcher(QStringLiteral("cell"), MatchOptions{.matchCase = false}), 0),
+               Failure);
+  EXPECT_THROW(host.find(1, 5, TermMatcher(QStringLiteral("member"), MatchOptions{.matchCase = false}), 0),
+               Failure);
 }
 
 TEST_P(HostBehaviourSuite, DeckWithoutSlidesAndSlideWithoutShapes) {
@@ -125,12 +127,13 @@ TEST_P(HostBehaviourSuite, NonAsciiTextKeepsUtf16Positions) {
   PresentationHost& host = opened.host();
   EXPECT_THAT(host.textRange(1, 1), Optional(text));
   // The emoji is two UTF-16 code units, so what follows it moves by two.
-  const auto found = host.find(1, 1, QStringLiteral(u"привет"), false, 0);
+  const auto found =
+      host.find(1, 1, TermMatcher(QStringLiteral(u"привет"), MatchOptions{.matchCase = false}), 0);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->start, text.indexOf(QStringLiteral(u"Привет")) + 1);
   EXPECT_EQ(found->length, 6);
-  EXPECT_FALSE(host.find(1, 1, QStringLiteral(u"привет"), true, 0));
-  EXPECT_TRUE(host.find(1, 1, QStringLiteral(u"CAFÉ"), false, 0));
+  EXPECT_FALSE(host.find(1, 1, TermMatcher(QStringLiteral(u"привет"), MatchOptions{.matchCase = true}), 0));
+  EXPECT_TRUE(host.find(1, 1, TermMatcher(QStringLiteral(u"CAFÉ"), MatchOptions{.matchCase = false}), 0));
 }
 
 TEST_P(HostBehaviourSuite, FindWalksOccurrencesAfterPosition) {
@@ -139,15 +142,18 @@ TEST_P(HostBehaviourSuite, FindWalksOccurrencesAfterPosition) {
   OpenedDeck opened(GetParam(), deck);
   PresentationHost& host = opened.host();
   std::vector<int> starts;
-  for (auto r = host.find(1, 1, QStringLiteral("term"), false, 0); r;
-       r = host.find(1, 1, QStringLiteral("term"), false, r->start + r->length - 1))
+  for (auto r = host.find(1, 1, TermMatcher(QStringLiteral("term"), MatchOptions{.matchCase = false}), 0); r;
+       r = host.find(1, 1, TermMatcher(QStringLiteral("term"), MatchOptions{.matchCase = false}),
+                     r->start + r->length - 1))
     starts.push_back(r->start);
   EXPECT_THAT(starts, ElementsAre(6, 11, 16));
-  EXPECT_THAT(host.find(1, 1, QStringLiteral("TERM"), true, 0),
+  EXPECT_THAT(host.find(1, 1, TermMatcher(QStringLiteral("TERM"), MatchOptions{.matchCase = true}), 0),
               Optional(::testing::Field(&PresentationHost::FoundRange::start, 16)));
-  EXPECT_FALSE(host.find(1, 1, QString(), false, 0));
-  EXPECT_THROW(host.find(1, 2, QStringLiteral("a"), false, 0), Failure);
-  EXPECT_THROW(host.find(2, 1, QStringLiteral("a"), false, 0), Failure);
+  EXPECT_FALSE(host.find(1, 1, TermMatcher(QString(), MatchOptions{.matchCase = false}), 0));
+  EXPECT_THROW(host.find(1, 2, TermMatcher(QStringLiteral("a"), MatchOptions{.matchCase = false}), 0),
+               Failure);
+  EXPECT_THROW(host.find(2, 1, TermMatcher(QStringLiteral("a"), MatchOptions{.matchCase = false}), 0),
+               Failure);
 }
 
 // The described deck through the project's .pptx writer.
