@@ -9,6 +9,10 @@ deckscour_packages=(
   help2man file desktop-file-utils appstream
   locales
 )
+# The team's deck store: libpq to build against, and the server its tests
+# start privately (initdb and pg_ctl from /usr/lib/postgresql/15/bin; no
+# cluster of the system's is used or needed).
+deckscour_packages+=(libpq-dev postgresql-15)
 
 deckscour_install_deps() {
   local missing=()

@@ -48,6 +48,9 @@ inline constexpr const char* SearchInside = "SearchInside";
 // The deck store: whether the window uses it, and its size bound in MB.
 inline constexpr const char* UseDeckStore = "UseDeckStore";
 inline constexpr const char* DeckStoreMaxMB = "DeckStoreMaxMB";
+// A team's store on a PostgreSQL server (postgresql://..., never with a
+// password); empty: the user's own.
+inline constexpr const char* DeckStoreUrl = "DeckStoreUrl";
 
 struct Entry {
   const char* key;
@@ -68,6 +71,7 @@ inline constexpr Entry table[] = {
     {SearchInside, "False"},
     {UseDeckStore, "True"},
     {DeckStoreMaxMB, "1024"},
+    {DeckStoreUrl, ""},
 };
 QString defaultOf(const QString& key);
 }  // namespace SettingsKey

@@ -104,6 +104,7 @@ int FindCommand::run(const QStringList& arguments) {
       return failed;
     }
   }
+  m_storeUrl = options->storeUrl;
   if (options->mode == FindOptions::Mode::StoreStatus) return storeStatus();
   if (options->mode == FindOptions::Mode::Forget) return forget(options->inputs);
   if (options->jobs == 0) options->jobs = std::clamp(QThread::idealThreadCount(), 1, FindOptions::maxJobs);
@@ -161,8 +162,9 @@ void FindCommand::deliver(OrderedWork::Result& result) {
 
 std::unique_ptr<DeckStore> FindCommand::openStore() {
   SettingsStore settings;
-  return StoredDecks::openUserStore(
-      settings, [this](const QString& text) { error(QStringLiteral("deckscour-find: warning: ") + text); });
+  return StoredDecks::openStore(m_storeUrl, settings, [this](const QString& text) {
+    error(QStringLiteral("deckscour-find: warning: ") + text);
+  });
 }
 
 int FindCommand::storeStatus() {

@@ -74,6 +74,7 @@ class FindCommand {
   std::FILE* m_out;
   std::FILE* m_err;
   FileAccess& m_files;
+  QString m_storeUrl;  // --store-url: a team's store in place of the user's own
   bool m_anyFailed = false;
   qint64 m_found = 0;
 };

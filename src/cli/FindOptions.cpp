@@ -73,6 +73,13 @@ std::optional<FindOptions> parseFindOptions(const QStringList& arguments, QStrin
         return std::nullopt;
       }
       options.jobs = jobs;
+    } else if (valueOption(arguments, i, QStringLiteral("--store-url"), value, error)) {
+      if (!error.isEmpty() || value.trimmed().isEmpty()) {
+        error = QStringLiteral("--store-url needs the URL of a PostgreSQL database (postgresql://...)");
+        return std::nullopt;
+      }
+      options.storeUrl = value;
+      options.store = true;
     } else if (valueOption(arguments, i, QStringLiteral("--ext"), value, error)) {
       if (!error.isEmpty() || value.isEmpty()) {
         error = QStringLiteral("--ext needs an extension, such as pptx (or * for every file)");
@@ -168,6 +175,11 @@ QString findUsage() {
       "  --store             use the deck store the window uses: a file kept there as it\n"
       "                      is on disk is not read again, and files read are kept there;\n"
       "                      the output is the same as without it\n"
+      "  --store-url URL     use and fill a team's deck store on a PostgreSQL server\n"
+      "                      (postgresql://[user@]host[:port]/database[?sslmode=...]) in\n"
+      "                      place of your own; implies --store. Decks are found there\n"
+      "                      by their content, wherever they are; the password comes\n"
+      "                      from ~/.pgpass, a service file or PGPASSWORD\n"
       "  --store-status      print where the deck store is, how many decks and bytes it holds\n"
       "  --forget PATH...    drop these files, and every file below these folders, from\n"
       "                      the deck store\n"

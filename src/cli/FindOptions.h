@@ -21,6 +21,7 @@ struct FindOptions {
   bool count = false;     // one line per file with its number of occurrences
   bool deep = false;      // also search groups, tables and speaker notes
   bool store = false;     // use and fill the deck store
+  QString storeUrl;       // a team's store on a PostgreSQL server (implies store)
   int jobs = 0;           // reading threads; 0: one per processor
   // Extensions of the files taken from folders, as typed after "*." (so
   // "*" is every file); empty: every presentation type.

@@ -13,8 +13,11 @@
 #endif
 
 #include "base/TextFind.h"
+#include "base/SettingsStore.h"
 #include "host/DeckCache.h"
+#include "host/DeckFingerprint.h"
 #include "readers/PresentationReader.h"
+#include "store/TeamDeckStore.h"
 
 namespace {
 
@@ -235,9 +238,15 @@ std::optional<QByteArray> StoredDecks::indexTextOf(QByteArrayView body) {
   return all;
 }
 
-std::unique_ptr<DeckStore> StoredDecks::openUserStore(const SettingsStore& settings, DeckStore::Warn warn) {
+std::unique_ptr<DeckStore> StoredDecks::openStore(const QString& url, const SettingsStore& settings,
+                                                  DeckStore::Warn warn) {
+  if (!url.trimmed().isEmpty()) return TeamDeckStore::open(url.trimmed(), std::move(warn));
   return DeckStore::open(DeckStore::defaultFile(), DeckStore::maxBytesSetting(settings), std::move(warn),
                          [](const QByteArray& body) { return indexTextOf(body); });
+}
+
+std::unique_ptr<DeckStore> StoredDecks::openUserStore(const SettingsStore& settings, DeckStore::Warn warn) {
+  return openStore(settings.read(QLatin1String(SettingsKey::DeckStoreUrl)), settings, std::move(warn));
 }
 
 bool StoredDeckReader::canonicalStamp(const QString& path, QString& canonical, FileStamp& stamp) {
@@ -279,7 +288,9 @@ Deck StoredDeckReader::read(const QString& path, ReadDetail detail, const QSet<q
   QString canonical;
   FileStamp before;
   if (!canonicalStamp(path, canonical, before)) return readPresentationFile(path, detail, m_files);
-  if (const qint64 id = m_store.idOf(canonical, before, presentationReaderVersion, deep)) {
+  const QByteArray fingerprint =
+      m_store.findsByFingerprint() ? deckFingerprint(canonical, before, m_files) : QByteArray();
+  if (const qint64 id = m_store.idOf(canonical, before, presentationReaderVersion, deep, fingerprint)) {
     if (candidates && !candidates->contains(id)) return Deck{};
     // Kept from a deep reading: a plain search is given what a plain reading gives.
     std::optional<Deck> deck;
@@ -299,7 +310,7 @@ Deck StoredDeckReader::read(const QString& path, ReadDetail detail, const QSet<q
   if (regularFileStamp(canonical) == before && before.modified + DeckCache::racyNanoseconds < readStart) {
     const QByteArray body = StoredDecks::bodyOf(deck);
     if (const std::optional<QByteArray> indexText = StoredDecks::indexTextOf(body))
-      m_store.keep(canonical, before, presentationReaderVersion, deep, body, *indexText);
+      m_store.keep(canonical, before, presentationReaderVersion, deep, body, *indexText, fingerprint);
   }
   return deck;
 }

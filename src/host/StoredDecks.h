@@ -27,13 +27,17 @@ QByteArray bodyOf(const Deck& deck);
 std::optional<Deck> deckOf(QByteArrayView body, bool inside = true, const TermPrefilter* terms = nullptr);
 // The texts of a body for the store's text index; none when it is not a body.
 std::optional<QByteArray> indexTextOf(QByteArrayView body);
-// The user's store, in the cache folder, bounded as the settings say; null
-// (having warned) when it cannot be used.
+// The team's store at `url` (postgresql://...), or without one the user's
+// own, in the cache folder, bounded as the settings say; null (having
+// warned) when it cannot be used.
+std::unique_ptr<DeckStore> openStore(const QString& url, const SettingsStore& settings, DeckStore::Warn warn);
+// The store the window's settings name: the team's at DeckStoreUrl, or the user's own.
 std::unique_ptr<DeckStore> openUserStore(const SettingsStore& settings, DeckStore::Warn warn);
 }  // namespace StoredDecks
 
 // Reads decks for searching through the store: a file whose canonical path
-// and stamp are kept, read by this reader version, is served from the store;
+// and stamp (or, in a team's store, fingerprint) are kept, read by this
+// reader version, is served from the store;
 // any other is read and then kept (unless it changed while it was read, or
 // so recently that its time stamp may not show its next change). Safe to call
 // from several threads.

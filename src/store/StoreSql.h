@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <optional>
 
 // The few SQLite calls the store makes, with values bound, never spliced
@@ -15,6 +16,13 @@ inline bool isDamage(int rc) {
   const int primary = rc & 0xFF;
   return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
 }
+
+// A connection, closed when it goes out of scope (after the statements
+// prepared on it, which must go first).
+struct CloseConnection {
+  void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+using Connection = std::unique_ptr<sqlite3, CloseConnection>;
 
 inline QString errorOf(sqlite3* db) {
   return QString::fromUtf8(sqlite3_errmsg(db));

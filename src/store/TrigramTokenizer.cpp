@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <QChar>
+#include <QList>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -10,6 +12,14 @@
 #include "base/AsciiBytes.h"
 
 namespace {
+
+// One code point folded as the search folds it when case does not matter:
+// Qt compares without regard to case by Unicode simple case folding, which
+// maps ASCII only to ASCII (A-Z to a-z).
+char32_t foldedCodePoint(char32_t c) {
+  if (c < 0x80) return c >= U'A' && c <= U'Z' ? c + (U'a' - U'A') : c;
+  return QChar::toCaseFolded(c);
+}
 
 constexpr int asciiKeyBits = 21;  // three code points of seven bits
 
@@ -132,14 +142,6 @@ void deleteTokenizer(Fts5Tokenizer* tokenizer) {
   delete reinterpret_cast<SeenTrigrams*>(tokenizer);
 }
 
-// One code point folded as the search folds it when case does not matter:
-// Qt compares without regard to case by Unicode simple case folding, which
-// maps ASCII only to ASCII (A-Z to a-z).
-char32_t foldedCodePoint(char32_t c) {
-  if (c < 0x80) return c >= U'A' && c <= U'Z' ? c + (U'a' - U'A') : c;
-  return QChar::toCaseFolded(c);
-}
-
 // Appends the UTF-8 of code point `cp` (a byte that is no UTF-8, as itself).
 char* appendUtf8(char* out, std::uint32_t cp) {
   if (cp >= 0x110000) {
@@ -244,4 +246,36 @@ bool registerTrigramTokenizer(sqlite3* db) {
   if (!api || api->iVersion < 2) return false;
   static fts5_tokenizer tokenizer{createTokenizer, deleteTokenizer, tokenize};
   return api->xCreateTokenizer(api, trigramTokenizerName, nullptr, &tokenizer, nullptr) == SQLITE_OK;
+}
+
+QByteArray foldedIndexText(QByteArrayView utf8) {
+  QByteArray folded(utf8.size() * 4, Qt::Uninitialized);  // a fold may take more bytes than the original
+  char* out = folded.data();
+  const char* const end = utf8.constData() + utf8.size();
+  for (const char* p = utf8.constData(); p < end;) {
+    std::uint32_t cp = 0;
+    p = nextCodePoint(p, end, cp);
+    if (cp < 0x110000) cp = cp == 0 ? U'\n' : foldedCodePoint(cp);
+    out = appendUtf8(out, cp);
+  }
+  folded.resize(out - folded.constData());
+  return folded;
+}
+
+std::vector<QByteArray> foldedTrigramsOf(const QString& term) {
+  const QList<uint> points = term.toUcs4();
+  std::vector<QByteArray> trigrams;
+  for (qsizetype i = 0; i + 3 <= points.size(); ++i) {
+    char bytes[12];
+    char* out = bytes;
+    bool kept = true;
+    for (qsizetype k = i; k < i + 3; ++k) {
+      kept = kept && points[k] != 0 && !breaksTrigrams(points[k]);
+      out = appendUtf8(out, foldedCodePoint(points[k]));
+    }
+    const QByteArray trigram(bytes, out - bytes);
+    if (kept && std::find(trigrams.begin(), trigrams.end(), trigram) == trigrams.end())
+      trigrams.push_back(trigram);
+  }
+  return trigrams;
 }

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <vector>
+
 struct sqlite3;
 
 // The name the store's text index is made with.
@@ -22,3 +27,11 @@ constexpr bool breaksTrigrams(char32_t c) {
 // them to the index again makes filling it several times cheaper. False when
 // FTS5 is missing.
 bool registerTrigramTokenizer(sqlite3* db);
+
+// Texts in UTF-8 with each code point folded as the search folds it, as the
+// tokenizer folds them, for an index that keeps texts whole (the team store's);
+// a NUL, which such an index cannot hold, becomes a line break.
+QByteArray foldedIndexText(QByteArrayView utf8);
+// The trigrams of a term the index keeps (none holding white space or a NUL),
+// each folded and in UTF-8, each once.
+std::vector<QByteArray> foldedTrigramsOf(const QString& term);

@@ -1,0 +1,355 @@
+#include "store/TeamDeckStore.h"
+
+#include <QRegularExpression>
+#include <QUrl>
+
+#include "store/StoreFile.h"
+#include "store/TrigramTokenizer.h"
+
+namespace {
+
+// The tables, made under a lock of their own so that several programs
+// starting at once against an empty database do not trip over one another.
+// Rows are never changed once stored: `stored_by` (the storing transaction)
+// tells whether a row was there at the moment a search picked its candidates.
+// `text` holds the deck's texts folded as the search folds them, so that the
+// trigram index and LIKE see what the search would.
+const char* const makeTables = R"sql(
+BEGIN;
+SELECT pg_advisory_xact_lock(4470307254330011);
+CREATE EXTENSION IF NOT EXISTS pg_trgm;
+CREATE TABLE IF NOT EXISTS deckscour_meta(name text PRIMARY KEY, value bigint NOT NULL);
+CREATE TABLE IF NOT EXISTS deckscour_decks(
+  id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+  fingerprint bytea NOT NULL,
+  reader integer NOT NULL,
+  deep boolean NOT NULL,
+  crc bigint NOT NULL,
+  body bytea NOT NULL,
+  text text NOT NULL,
+  stored_by xid8 NOT NULL DEFAULT pg_current_xact_id(),
+  stored_at timestamptz NOT NULL DEFAULT now(),
+  UNIQUE (fingerprint, reader, deep));
+CREATE INDEX IF NOT EXISTS deckscour_decks_text ON deckscour_decks USING gin (text gin_trgm_ops);
+INSERT INTO deckscour_meta VALUES('schema_version', 1)
+  ON CONFLICT (name) DO UPDATE SET value = EXCLUDED.value;
+COMMIT;
+)sql";
+
+// SQLSTATE of a table that is missing, and of a right the role lacks.
+constexpr const char* undefinedTable = "42P01";
+constexpr const char* notPermitted = "42501";
+
+// Connects with a timeout (the URL may set another), as this program, in UTF-8.
+Pg::Connection connectTo(const QString& url) {
+  const QByteArray dbname = url.toUtf8();
+  const QByteArray timeout = QByteArray::number(TeamDeckStore::connectTimeoutSeconds);
+  const char* const keys[] = {
+      "connect_timeout",           "keepalives_idle", "keepalives_interval", "keepalives_count",
+      "fallback_application_name", "dbname",          "client_encoding",     nullptr};
+  const char* const values[] = {timeout.constData(), "10",   "5",    "3", "deckscour-store",
+                                dbname.constData(),  "UTF8", nullptr};
+  Pg::Connection c(PQconnectdbParams(keys, values, 1));
+  if (c && PQstatus(c.get()) == CONNECTION_OK) {
+    // The server's notices ("already exists, skipping") are not for the user.
+    PQsetNoticeProcessor(
+        c.get(), [](void*, const char*) {}, nullptr);
+    // A cache: a commit lost in a crash of the server only costs reading a deck again.
+    const QByteArray settings = "SET synchronous_commit = off; SET statement_timeout = " +
+                                QByteArray::number(TeamDeckStore::statementTimeoutMs);
+    Pg::Result(PQexec(c.get(), settings.constData()));
+  }
+  return c;
+}
+
+// The password a URL holds (percent-decoded), or empty.
+QString passwordOf(const QString& url) {
+  static const QRegularExpression userinfo(QStringLiteral("^[a-zA-Z]+://[^:@/?]*:([^@/?]*)@"));
+  static const QRegularExpression parameter(QStringLiteral("[?&]password=([^&]*)"));
+  QRegularExpressionMatch m = userinfo.match(url);
+  if (!m.hasMatch()) m = parameter.match(url);
+  return m.hasMatch() ? QUrl::fromPercentEncoding(m.captured(1).toUtf8()) : QString();
+}
+
+// A reason from libpq or the server, with the URL's password taken out,
+// should it echo part of the URL.
+QString scrubbed(QString text, const QString& url) {
+  const QString password = passwordOf(url);
+  if (!password.isEmpty()) {
+    text.replace(password, QStringLiteral("***"));
+    const QString encoded = QString::fromUtf8(QUrl::toPercentEncoding(password));
+    text.replace(encoded, QStringLiteral("***"));
+  }
+  return text.simplified();
+}
+
+// LIKE's pattern for texts holding `part` anywhere: its wildcards escaped.
+QByteArray containsPattern(const QByteArray& part) {
+  QByteArray p = "%";
+  for (const char c : part) {
+    if (c == '%' || c == '_' || c == '\\') p += '\\';
+    p += c;
+  }
+  return p + '%';
+}
+
+}  // namespace
+
+QString TeamDeckStore::withoutPassword(const QString& url) {
+  static const QRegularExpression userinfo(QStringLiteral("^([a-zA-Z]+://[^:@/?]*):[^@/?]*@"));
+  static const QRegularExpression parameter(QStringLiteral("([?&])password=[^&]*&?"));
+  QString shown = url.trimmed();
+  shown.replace(userinfo, QStringLiteral("\\1@"));
+  shown.replace(parameter, QStringLiteral("\\1"));
+  if (shown.endsWith(QLatin1Char('?')) || shown.endsWith(QLatin1Char('&'))) shown.chop(1);
+  return shown;
+}
+
+std::unique_ptr<DeckStore> TeamDeckStore::open(const QString& url, Warn warn) {
+  // Only a URL: any other connection string is not shown, as no part of it is known not to be a secret.
+  static const QRegularExpression scheme(QStringLiteral("^postgres(ql)?://"));
+  if (!scheme.match(url).hasMatch()) {
+    warn(QStringLiteral(
+        "The team deck store's URL does not start with postgresql://; searching goes on without "
+        "it."));
+    return nullptr;
+  }
+  const QString shown = withoutPassword(url);
+  auto without = [&](const QString& why) {
+    warn(QStringLiteral("The team deck store %1 cannot be used (%2); searching goes on without it.")
+             .arg(shown, scrubbed(why, url)));
+    return nullptr;
+  };
+  Pg::Connection c = connectTo(url);
+  if (!c || PQstatus(c.get()) != CONNECTION_OK)
+    return without(c ? QString::fromUtf8(PQerrorMessage(c.get())) : QStringLiteral("out of memory"));
+  if (const char* encoding = PQparameterStatus(c.get(), "server_encoding");
+      !encoding || QByteArray(encoding) != "UTF8")
+    return without(QStringLiteral("its database must be in UTF-8, not %1").arg(QString::fromUtf8(encoding)));
+  for (int attempt = 0;; ++attempt) {
+    const Pg::Result version =
+        Pg::exec(c.get(), "SELECT value FROM deckscour_meta WHERE name='schema_version'");
+    const bool missing = !Pg::ok(version) && Pg::stateOf(version) == undefinedTable;
+    if (!Pg::ok(version) && !missing) return without(Pg::errorOf(c.get(), version));
+    const qint64 found = missing || PQntuples(version.get()) == 0 ? 0 : Pg::number(version, 0, 0);
+    if (found == schemaVersion) break;
+    if (found > schemaVersion)
+      return without(QStringLiteral("its tables are of a newer version, %1, than this program's, %2")
+                         .arg(found)
+                         .arg(schemaVersion));
+    if (attempt > 0) return without(QStringLiteral("its tables could not be made"));
+    // Missing or older: made or upgraded, where the role may.
+    const Pg::Result made(PQexec(c.get(), makeTables));
+    if (Pg::ok(made)) continue;
+    const QString why = Pg::errorOf(c.get(), made);
+    Pg::exec(c.get(), "ROLLBACK");
+    if (Pg::stateOf(made) == notPermitted)
+      return without(
+          QStringLiteral("its tables are %1 and this role may not make them: %2; run deckscour-find "
+                         "--store-url once with a role that owns the database")
+              .arg(missing ? QStringLiteral("missing") : QStringLiteral("of an older version"), why));
+    return without(why);
+  }
+  const Pg::Result mayInsert = Pg::exec(c.get(), "SELECT has_table_privilege('deckscour_decks', 'INSERT')");
+  const bool mayWrite = Pg::ok(mayInsert) && Pg::text(mayInsert, 0, 0) == "t";
+  return std::unique_ptr<DeckStore>(new TeamDeckStore(url, std::move(warn), std::move(c), mayWrite));
+}
+
+TeamDeckStore::TeamDeckStore(QString url, Warn warn, Pg::Connection first, bool mayWrite)
+    : m_url(std::move(url)), m_shown(withoutPassword(m_url)), m_warn(std::move(warn)) {
+  m_writing = mayWrite;
+  m_idle.push_back(std::move(first));
+}
+
+TeamDeckStore::~TeamDeckStore() = default;
+
+bool TeamDeckStore::writing() const {
+  return m_writing && !m_broken;
+}
+
+Pg::Connection TeamDeckStore::take() {
+  if (m_broken) return nullptr;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_idle.empty()) {
+      Pg::Connection c = std::move(m_idle.back());
+      m_idle.pop_back();
+      return c;
+    }
+  }
+  Pg::Connection c = connectTo(m_url);
+  if (!c || PQstatus(c.get()) != CONNECTION_OK) {
+    giveUp(c.get(), nullptr);
+    return nullptr;
+  }
+  return c;
+}
+
+void TeamDeckStore::giveBack(Pg::Connection c) {
+  // A connection a statement left broken or inside a transaction is not used again.
+  if (!c || PQstatus(c.get()) != CONNECTION_OK || PQtransactionStatus(c.get()) != PQTRANS_IDLE) return;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_idle.push_back(std::move(c));
+}
+
+void TeamDeckStore::warnOnce(const QString& text) {
+  if (m_warned.exchange(true)) return;
+  m_warn(text);
+}
+
+void TeamDeckStore::giveUp(PGconn* c, const Pg::Result& r) {
+  if (m_broken.exchange(true)) return;
+  const QString why = c ? Pg::errorOf(c, r) : QStringLiteral("out of memory");
+  warnOnce(QStringLiteral("The team deck store %1 failed (%2); searching goes on without it.")
+               .arg(m_shown, scrubbed(why, m_url)));
+}
+
+qint64 TeamDeckStore::idOf(const QString&, const FileStamp&, int readerVersion, bool deep,
+                           const QByteArray& fingerprint) {
+  if (fingerprint.isEmpty()) return 0;
+  Pg::Connection c = take();
+  if (!c) return 0;
+  QByteArray snapshot;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    snapshot = m_snapshot;
+  }
+  Pg::Params params;
+  params.bytes(fingerprint).number(readerVersion).boolean(deep);
+  if (snapshot.isEmpty())
+    params.null();
+  else
+    params.text(snapshot);
+  // A plain reading is preferred: its body is the smaller.
+  const Pg::Result r =
+      params.exec(c.get(),
+                  "SELECT id FROM deckscour_decks WHERE fingerprint = $1 AND reader = $2 "
+                  "AND (deep OR NOT $3) AND ($4::pg_snapshot IS NULL OR "
+                  "pg_visible_in_snapshot(stored_by, $4::pg_snapshot)) ORDER BY deep LIMIT 1");
+  if (!Pg::ok(r)) {
+    giveUp(c.get(), r);
+    return 0;
+  }
+  const qint64 id = PQntuples(r.get()) ? Pg::number(r, 0, 0) : 0;
+  giveBack(std::move(c));
+  return id;
+}
+
+bool TeamDeckStore::useBody(const QString&, qint64 id, const std::function<void(QByteArrayView body)>& use) {
+  Pg::Connection c = take();
+  if (!c) return false;
+  const Pg::Result r =
+      Pg::Params().number(id).exec(c.get(), "SELECT crc, body FROM deckscour_decks WHERE id = $1",
+                                   /*binary*/ true);
+  if (!Pg::ok(r)) {
+    giveUp(c.get(), r);
+    return false;
+  }
+  giveBack(std::move(c));
+  if (PQntuples(r.get()) != 1) return false;
+  const QByteArrayView body(PQgetvalue(r.get(), 0, 1), PQgetlength(r.get(), 0, 1));
+  // What another program stored is checked as what the disk gives back.
+  if (Pg::binaryNumber(r, 0, 0) != qint64(StoreFile::checksumOf(body))) return false;
+  use(body);
+  return true;
+}
+
+void TeamDeckStore::keep(const QString&, const FileStamp&, int readerVersion, bool deep,
+                         const QByteArray& body, const QByteArray& indexText, const QByteArray& fingerprint) {
+  if (fingerprint.isEmpty() || !writing()) return;
+  Pg::Connection c = take();
+  if (!c) return;
+  const Pg::Result r =
+      Pg::Params()
+          .bytes(fingerprint)
+          .number(readerVersion)
+          .boolean(deep)
+          .number(StoreFile::checksumOf(body))
+          .bytes(body)
+          .text(foldedIndexText(indexText))
+          .exec(c.get(),
+                "INSERT INTO deckscour_decks(fingerprint, reader, deep, crc, body, text) "
+                "VALUES($1, $2, $3, $4, $5, $6) ON CONFLICT (fingerprint, reader, deep) DO NOTHING");
+  if (Pg::ok(r)) {
+    giveBack(std::move(c));
+    return;
+  }
+  if (PQstatus(c.get()) != CONNECTION_OK) {
+    giveUp(c.get(), r);
+    return;
+  }
+  // Full, or no longer permitted: what is stored is still served.
+  m_writing = false;
+  warnOnce(QStringLiteral(
+               "The team deck store %1 cannot be written now (%2); this search goes on without storing.")
+               .arg(m_shown, scrubbed(Pg::errorOf(c.get(), r), m_url)));
+  giveBack(std::move(c));
+}
+
+std::optional<QSet<qint64>> TeamDeckStore::candidates(const QStringList& terms) {
+  std::vector<std::vector<QByteArray>> patterns;
+  for (const QString& term : terms) {
+    std::vector<QByteArray> parts;
+    for (const QByteArray& trigram : foldedTrigramsOf(term)) parts.push_back(containsPattern(trigram));
+    if (parts.empty()) return std::nullopt;  // any deck may hold it
+    patterns.push_back(std::move(parts));
+  }
+  Pg::Connection c = take();
+  if (!c) return std::nullopt;
+  // One moment for the candidates and the decks that idOf() finds later.
+  Pg::Result r = Pg::exec(c.get(), "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+  if (Pg::ok(r)) r = Pg::exec(c.get(), "SELECT pg_current_snapshot()::text");
+  QSet<qint64> ids;
+  QByteArray snapshot;
+  if (Pg::ok(r)) snapshot = Pg::text(r, 0, 0);
+  for (const std::vector<QByteArray>& parts : patterns) {
+    if (!Pg::ok(r)) break;
+    // Only placeholders go into the statement's text; the patterns are its parameters.
+    QByteArray sql = "SELECT id FROM deckscour_decks WHERE ";
+    Pg::Params params;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      sql += (i ? " AND text LIKE $" : "text LIKE $") + QByteArray::number(qulonglong(i + 1));
+      params.text(parts[i]);
+    }
+    r = params.exec(c.get(), sql.constData());
+    if (Pg::ok(r))
+      for (int row = 0; row < PQntuples(r.get()); ++row) ids.insert(Pg::number(r, row, 0));
+  }
+  if (Pg::ok(r)) r = Pg::exec(c.get(), "COMMIT");
+  if (!Pg::ok(r)) {
+    giveUp(c.get(), r);
+    return std::nullopt;
+  }
+  giveBack(std::move(c));
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_snapshot = snapshot;
+  return ids;
+}
+
+DeckStore::Status TeamDeckStore::status() {
+  Status s;
+  s.file = m_shown;
+  Pg::Connection c = take();
+  if (!c) return s;
+  const Pg::Result r = Pg::exec(c.get(),
+                                "SELECT count(*), coalesce(sum(length(body)), 0), "
+                                "pg_total_relation_size('deckscour_decks') FROM deckscour_decks");
+  if (!Pg::ok(r)) {
+    giveUp(c.get(), r);
+    return s;
+  }
+  s.decks = Pg::number(r, 0, 0);
+  s.textBytes = Pg::number(r, 0, 1);
+  s.bytes = Pg::number(r, 0, 2);
+  giveBack(std::move(c));
+  return s;
+}
+
+int TeamDeckStore::forget(const QStringList&) {
+  // Kept by what the decks are, not where: a path names nothing here, and a
+  // changed file is read again anyway.
+  warnOnce(QStringLiteral("The team deck store %1 keeps decks by their content, not their paths; nothing was "
+                          "dropped from it.")
+               .arg(m_shown));
+  return 0;
+}

@@ -1,0 +1,260 @@
+// The team's deck store on a PostgreSQL server of the tests' own: decks are
+// found by what they are, wherever they sit; a changed file is read again;
+// several programs fill it at once; a role that may only read searches
+// without writing; and a server gone or a wrong URL costs time, never rows.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "host/StoredDecks.h"
+#include "readers/PresentationReader.h"
+#include "store/PrivatePostgres.h"
+#include "store/TeamDeckStore.h"
+#include "writer/PresentationWriter.h"
+
+namespace {
+
+using W = PresentationWriter;
+
+struct Outcome {
+  int exitCode = -1;
+  QByteArray out, err;
+};
+
+class TeamDeckStoreTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (PrivatePostgres::binaries().isEmpty()) return;
+    server = new PrivatePostgres;
+  }
+  static void TearDownTestSuite() {
+    delete server;
+    server = nullptr;
+  }
+  void SetUp() override {
+    if (!server) GTEST_SKIP() << "PostgreSQL's server binaries are not installed (Debian: postgresql-15)";
+    if (!server->started()) {
+      ASSERT_TRUE(server->start()) << "the private server could not be started again";
+    }
+    ASSERT_TRUE(server->started()) << "the private PostgreSQL server did not start";
+    ASSERT_TRUE(server->psql(QStringLiteral("team"), QStringLiteral("DROP TABLE IF EXISTS deckscour_decks, "
+                                                                    "deckscour_meta")));
+    ASSERT_TRUE(decks.isValid());
+    for (int i = 0; i < deckCount; ++i) {
+      W::Description d;
+      for (int s = 0; s < 2; ++s)
+        d.slides.push_back(
+            {{W::Item::textBox(QStringLiteral("Deck %1 slide %2 alpha").arg(i).arg(s)),
+              W::Item::textBox(i % 5 == 0 ? QStringLiteral("the Rare needle") : QStringLiteral("beta")),
+              W::Item::table({{QStringLiteral("inside %1").arg(i)}})},
+             {}});
+      writeSettled(d, path(QStringLiteral("one"), i));
+    }
+  }
+
+  QString path(const QString& folder, int i) const {
+    QDir().mkpath(decks.filePath(folder));
+    return decks.filePath(QStringLiteral("%1/deck%2.pptx").arg(folder).arg(i, 3, 10, QChar('0')));
+  }
+  // Written a minute ago: a deck just written is not kept.
+  static void writeSettled(const W::Description& d, const QString& file) {
+    W::save(d, file);
+    settle(file);
+  }
+  static void settle(const QString& file, long seconds = 60) {
+    timespec times[2];
+    ::clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= seconds;
+    times[1] = times[0];
+    ::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0);
+  }
+  // A copy at `folder` with the original's times kept.
+  void copyKeepingTimes(const QString& folder) {
+    for (int i = 0; i < deckCount; ++i) {
+      const QString from = path(QStringLiteral("one"), i), to = path(folder, i);
+      ASSERT_TRUE(QFile::copy(from, to));
+      struct stat st {};
+      ::stat(QFile::encodeName(from).constData(), &st);
+      const timespec times[2] = {st.st_atim, st.st_mtim};
+      ::utimensat(AT_FDCWD, QFile::encodeName(to).constData(), times, 0);
+    }
+  }
+  std::unique_ptr<DeckStore> open(const QString& url) {
+    return TeamDeckStore::open(url, [this](const QString& w) { warnings << w; });
+  }
+
+  Outcome find(const QStringList& arguments) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), decks.filePath(QStringLiteral("cache")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), decks.filePath(QStringLiteral("cache")));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(DECKSCOUR_FIND_EXE), arguments);
+    EXPECT_TRUE(p.waitForFinished(120000));
+    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+  }
+
+  static PrivatePostgres* server;
+  static constexpr int deckCount = 12;
+  QTemporaryDir decks;
+  QStringList warnings;
+};
+
+PrivatePostgres* TeamDeckStoreTest::server = nullptr;
+
+TEST_F(TeamDeckStoreTest, AnotherPathToTheSameFilesIsServedAndAChangedFileIsReadAgain) {
+  const std::unique_ptr<DeckStore> store = open(server->url());
+  ASSERT_TRUE(store) << warnings.join('\n').toStdString();
+  ASSERT_TRUE(store->findsByFingerprint());
+  StoredDeckReader reader(*store, systemFiles());
+  const QString first = path(QStringLiteral("one"), 0);
+  const Deck read = reader.read(first, ReadDetail::TextOnly);
+  EXPECT_FALSE(read.fromStore);
+  EXPECT_TRUE(reader.read(first, ReadDetail::TextOnly).fromStore) << "the same file again";
+
+  copyKeepingTimes(QStringLiteral("two"));
+  const Deck served = reader.read(path(QStringLiteral("two"), 0), ReadDetail::TextOnly);
+  EXPECT_TRUE(served.fromStore) << "a copy with its times, at another path";
+  ASSERT_EQ(served.slides.size(), read.slides.size());
+  EXPECT_EQ(served.slides[0].shapes[1].text, QStringLiteral("the Rare needle"));
+  EXPECT_FALSE(reader.read(path(QStringLiteral("two"), 4), ReadDetail::Deep).fromStore)
+      << "kept from a plain reading: a deep one reads the file";
+
+  // Changed, then given its old time back: the directory's CRCs tell.
+  W::Description changed;
+  changed.slides.push_back({{W::Item::textBox(QStringLiteral("Deck 0 slide 0 changed"))}, {}});
+  const QString copy = path(QStringLiteral("two"), 0);
+  struct stat before {};
+  ::stat(QFile::encodeName(copy).constData(), &before);
+  W::save(changed, copy);
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), times, 0);
+  const Deck again = reader.read(copy, ReadDetail::TextOnly);
+  EXPECT_FALSE(again.fromStore);
+  ASSERT_EQ(again.slides.size(), 1u);
+  EXPECT_EQ(again.slides[0].shapes[0].text, QStringLiteral("Deck 0 slide 0 changed"));
+
+  // The index picks by the folded texts; the stored deck itself gives the rows.
+  const std::optional<QSet<qint64>> picked = store->candidates({QStringLiteral("RARE needle")});
+  ASSERT_TRUE(picked);
+  EXPECT_EQ(picked->size(), 1)
+      << "deck 0 and its copy are one deck; neither the changed copy nor deck 4 holds it";
+  EXPECT_FALSE(store->candidates({QStringLiteral("ne")})) << "under three characters: every deck may hold it";
+  EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+TEST_F(TeamDeckStoreTest, TwoProgramsFillingAtOnceEachPrintTheRowsOfReadingTheFiles) {
+  const QStringList search{QStringLiteral("alpha"), decks.filePath(QStringLiteral("one"))};
+  const Outcome plain = find(search);
+  ASSERT_EQ(plain.exitCode, 0);
+  QProcess a, b;
+  for (QProcess* p : {&a, &b})
+    p->start(QStringLiteral(DECKSCOUR_FIND_EXE),
+             QStringList{QStringLiteral("--store-url"), server->url()} + search);
+  for (QProcess* p : {&a, &b}) {
+    ASSERT_TRUE(p->waitForFinished(120000));
+    EXPECT_EQ(p->readAllStandardOutput(), plain.out);
+    EXPECT_EQ(p->readAllStandardError(), QByteArray());
+    EXPECT_EQ(p->exitCode(), 0);
+  }
+  copyKeepingTimes(QStringLiteral("two"));
+  const QStringList second{QStringLiteral("--store-url"), server->url(), QStringLiteral("needle"),
+                           decks.filePath(QStringLiteral("two"))};
+  const Outcome served = find(second);
+  EXPECT_EQ(served.out, find({QStringLiteral("needle"), decks.filePath(QStringLiteral("two"))}).out);
+  EXPECT_EQ(served.err, QByteArray());
+  const std::unique_ptr<DeckStore> store = open(server->url());
+  ASSERT_TRUE(store);
+  EXPECT_EQ(store->status().decks, deckCount) << "each deck stored once";
+}
+
+TEST_F(TeamDeckStoreTest, ARoleThatMayOnlyReadSearchesWithoutWritingAndCannotMakeTheTables) {
+  ASSERT_TRUE(
+      server->psql(QStringLiteral("team"),
+                   QStringLiteral("DO $$BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname='reader') "
+                                  "THEN CREATE ROLE reader LOGIN; END IF; END$$; "
+                                  "REVOKE CREATE ON SCHEMA public FROM PUBLIC")));
+  EXPECT_FALSE(open(server->url(QStringLiteral("reader"))));
+  ASSERT_EQ(warnings.size(), 1);
+  EXPECT_TRUE(warnings[0].contains(QStringLiteral("may not make them"))) << warnings[0].toStdString();
+  warnings.clear();
+
+  {
+    const std::unique_ptr<DeckStore> owner = open(server->url());
+    ASSERT_TRUE(owner);
+    StoredDeckReader(*owner, systemFiles()).read(path(QStringLiteral("one"), 0), ReadDetail::TextOnly);
+  }
+  ASSERT_TRUE(server->psql(QStringLiteral("team"),
+                           QStringLiteral("GRANT SELECT ON deckscour_decks, deckscour_meta TO reader")));
+  const std::unique_ptr<DeckStore> store = open(server->url(QStringLiteral("reader")));
+  ASSERT_TRUE(store) << warnings.join('\n').toStdString();
+  EXPECT_FALSE(store->writing());
+  StoredDeckReader reader(*store, systemFiles());
+  EXPECT_TRUE(reader.read(path(QStringLiteral("one"), 0), ReadDetail::TextOnly).fromStore);
+  EXPECT_FALSE(reader.read(path(QStringLiteral("one"), 1), ReadDetail::TextOnly).fromStore);
+  EXPECT_EQ(store->status().decks, 1) << "nothing written";
+  EXPECT_TRUE(warnings.isEmpty()) << "reading only is how this role is meant to work";
+}
+
+TEST_F(TeamDeckStoreTest, AServerStoppedMidSearchCostsTimeNeverRows) {
+  const std::unique_ptr<DeckStore> store = open(server->url());
+  ASSERT_TRUE(store);
+  StoredDeckReader reader(*store, systemFiles());
+  const Deck first = reader.read(path(QStringLiteral("one"), 0), ReadDetail::TextOnly);
+  server->stop();
+  for (int i = 0; i < 3; ++i) {
+    const Deck deck = reader.read(path(QStringLiteral("one"), i), ReadDetail::TextOnly);
+    EXPECT_FALSE(deck.fromStore);
+    ASSERT_EQ(deck.slides.size(), 2u);
+    EXPECT_EQ(deck.slides[1].shapes[0].text, QStringLiteral("Deck %1 slide 1 alpha").arg(i));
+  }
+  EXPECT_FALSE(store->candidates({QStringLiteral("alpha")}));
+  ASSERT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
+  EXPECT_TRUE(warnings[0].startsWith(QStringLiteral("The team deck store postgresql://owner@/team")));
+
+  // The command line with the server down: the rows of reading, one warning, the same status.
+  const QStringList search{QStringLiteral("needle"), decks.filePath(QStringLiteral("one"))};
+  const Outcome plain = find(search);
+  const Outcome down = find(QStringList{QStringLiteral("--store-url"), server->url()} + search);
+  EXPECT_EQ(down.out, plain.out);
+  EXPECT_EQ(down.exitCode, plain.exitCode);
+  EXPECT_EQ(down.err.count('\n'), 1) << down.err.toStdString();
+  EXPECT_TRUE(down.err.startsWith("deckscour-find: warning: The team deck store")) << down.err.toStdString();
+}
+
+TEST_F(TeamDeckStoreTest, AWrongUrlWarnsOnceWithoutItsPasswordAndTheRowsAreTheSame) {
+  const QStringList search{QStringLiteral("--count"), QStringLiteral("alpha"),
+                           decks.filePath(QStringLiteral("one"))};
+  const Outcome plain = find(search);
+  const struct {
+    const char* url;
+    const char* what;
+  } cases[] = {
+      {"postgresql://someone:s3cretWord@127.0.0.1:1/team?connect_timeout=2", "nothing listens there"},
+      {"postgresql://someone:s3cretWord@/nodatabase?host=/nonexistent-folder", "no such socket"},
+      {"postgresql://someone:s3cretWord@/team?host=%1&port=%2&sslmode=bogus", "a wrong parameter"},
+      {"not a url at all s3cretWord", "not a URL"},
+  };
+  for (const auto& c : cases) {
+    QString url = QString::fromLatin1(c.url);
+    if (url.contains(QLatin1String("%1"))) url = url.arg(server->socketDir()).arg(server->port);
+    const Outcome stored = find(QStringList{QStringLiteral("--store-url"), url} + search);
+    EXPECT_EQ(stored.out, plain.out) << c.what;
+    EXPECT_EQ(stored.exitCode, plain.exitCode) << c.what;
+    EXPECT_EQ(stored.err.count('\n'), 1) << c.what << ": " << stored.err.toStdString();
+    EXPECT_FALSE(stored.err.contains("s3cretWord")) << c.what << ": " << stored.err.toStdString();
+  }
+  EXPECT_EQ(TeamDeckStore::withoutPassword(
+                QStringLiteral("postgresql://ann:pw@db.example:5433/team?sslmode=require")),
+            QStringLiteral("postgresql://ann@db.example:5433/team?sslmode=require"));
+  EXPECT_EQ(
+      TeamDeckStore::withoutPassword(QStringLiteral("postgresql://db/team?password=pw&sslmode=verify-full")),
+      QStringLiteral("postgresql://db/team?sslmode=verify-full"));
+}
+
+}  // namespace
