@@ -1,5 +1,6 @@
 #include "base/TermMatcher.h"
 
+#include "base/Failure.h"
 #include "base/LooseText.h"
 #include "base/PatternTerm.h"
 #include "base/WordBoundary.h"
@@ -97,4 +98,17 @@ std::optional<FoundRange> TermMatcher::findPattern(const QString& text, int afte
     from = m->start + 1;
   }
   return std::nullopt;
+}
+
+QString termsError(const QStringList& terms, const MatchOptions& options) {
+  // Only a pattern can be refused; it is checked as a matcher is made.
+  if (!options.regex) return {};
+  for (const QString& term : terms) {
+    try {
+      TermMatcher(term, options);
+    } catch (const Failure& f) {
+      return f.description();
+    }
+  }
+  return {};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -53,3 +54,8 @@ class TermMatcher {
   QString m_looseTerm;                           // the term's loose form, when loose and not a pattern
   std::shared_ptr<const PatternTerm> m_pattern;  // when a regular expression
 };
+
+// Why a search for `terms` under `options` cannot start, such as an invalid
+// regular expression (naming the pattern and the place of the error); empty
+// when every term can be searched for.
+QString termsError(const QStringList& terms, const MatchOptions& options);

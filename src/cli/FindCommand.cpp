@@ -9,12 +9,12 @@
 #include "base/Failure.h"
 #include "base/PathHelpers.h"
 #include "base/SettingsStore.h"
+#include "base/TextFind.h"
 #include "cli/FindInputs.h"
 #include "cli/FindOutput.h"
 #include "host/BuiltInHost.h"
-#include "readers/PresentationReader.h"
 #include "host/StoredDecks.h"
-#include "base/TextFind.h"
+#include "readers/PresentationReader.h"
 #include "search/OccurrenceSink.h"
 #include "search/PowerPoint1.h"
 #include "store/DeckStore.h"
@@ -104,6 +104,11 @@ int FindCommand::run(const QStringList& arguments) {
       error(QStringLiteral("%1: %2").arg(options->termsFile, f.description()));
       return failed;
     }
+  }
+  // A term the options cannot search for (an invalid pattern) is named before anything is read.
+  if (const QString wrong = termsError(*options); !wrong.isEmpty()) {
+    error(QStringLiteral("deckscour-find: ") + wrong);
+    return failed;
   }
   if (options->mode == FindOptions::Mode::StoreStatus) return storeStatus();
   if (options->mode == FindOptions::Mode::Forget) return forget(options->inputs);
