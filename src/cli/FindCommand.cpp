@@ -7,6 +7,7 @@
 
 #include "base/CommandLineTexts.h"
 #include "base/Failure.h"
+#include "base/MatchLiterals.h"
 #include "base/PathHelpers.h"
 #include "base/SettingsStore.h"
 #include "base/TextFind.h"
@@ -216,13 +217,15 @@ int FindCommand::process(const FindOptions& options) {
   // The index is asked once for the whole run which kept decks may hold the
   // terms, on a thread of its own while the first folder is listed: a deck is
   // looked up only once the answer is in.
+  // Under the matching options the index and the quick look go by what every
+  // occurrence must hold; when nothing can be said, every deck is a candidate.
+  const std::optional<QStringList> literals = requiredLiterals(options.terms, options.match);
   std::shared_future<std::optional<QSet<qint64>>> candidates;
-  if (store && !dump)
-    candidates =
-        std::async(std::launch::async, [&store, &options] { return store->candidates(options.terms); });
+  if (store && !dump && literals)
+    candidates = std::async(std::launch::async, [&store, &literals] { return store->candidates(*literals); });
   // A deck served for one search is made only of what that search can find in it.
-  const TermPrefilter terms(options.terms, options.matchCase);
-  const DeckSource source{stored.get(), candidates, dump ? nullptr : &terms};
+  const TermPrefilter terms(literals.value_or(QStringList()), options.matchCase);
+  const DeckSource source{stored.get(), candidates, dump || !literals ? nullptr : &terms};
   OrderedWork work(
       options.jobs,
       [&](const QString& path, const OrderedWork::Flush& flush) {
