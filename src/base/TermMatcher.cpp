@@ -27,10 +27,12 @@ const LooseText& looseTextOf(const QString& text, bool matchCase) {
 
 TermMatcher::TermMatcher(const QString& term, const MatchOptions& options)
     : m_term(term), m_options(options) {
-  if (options.regex)
+  if (options.regex) {
     m_pattern = std::make_shared<const PatternTerm>(term, options);
-  else if (options.loose)
+  } else if (options.loose) {
     m_looseTerm = looseTerm(term, options.matchCase);
+    m_looseTermAscii = isAsciiText(m_looseTerm);
+  }
 }
 
 TermMatcher::~TermMatcher() = default;
@@ -61,7 +63,7 @@ std::optional<FoundRange> TermMatcher::findLoose(const QString& text, int after)
     // An ASCII text is its own loose form but for letter case, which the
     // ASCII comparison of findInText ignores alike: a loose term beyond ASCII
     // cannot be in it.
-    if (!isAsciiText(m_looseTerm)) return std::nullopt;
+    if (!m_looseTermAscii) return std::nullopt;
     for (;;) {
       const std::optional<FoundRange> found = findInText(text, m_looseTerm, m_options.matchCase, after);
       if (!found || !m_options.wholeWords || isWholeWordAt(text, found->start - 1, found->length))

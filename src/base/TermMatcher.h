@@ -51,6 +51,7 @@ class TermMatcher {
 
   QString m_term;
   MatchOptions m_options;
+  bool m_looseTermAscii = false;
   QString m_looseTerm;                           // the term's loose form, when loose and not a pattern
   std::shared_ptr<const PatternTerm> m_pattern;  // when a regular expression
 };
