@@ -33,6 +33,7 @@
 
 #include "BenchCorpus.h"
 #include "BenchProcess.h"
+#include "MatchBench.h"
 #include "RawBaseline.h"
 #include "RealDecks.h"
 #include "StoreBench.h"
@@ -139,12 +140,13 @@ QString findLabel(int jobs, bool matchCase) {
   return QStringLiteral("deckscour-find -j%1 %2").arg(jobs).arg(matchCase ? "match case" : "ignore case");
 }
 
-// deckscour-find over `dir` with one option set.
+// deckscour-find over `dir` with one option set (and any `extra` options).
 std::function<Timing()> findRun(const QString& find, const QString& dir, const QString& needle, int jobs,
-                                bool matchCase, bool deep = false) {
+                                bool matchCase, bool deep = false, const QStringList& extra = {}) {
   QStringList args{find, QStringLiteral("--jobs"), QString::number(jobs)};
   if (matchCase) args << QStringLiteral("--match-case");
   if (deep) args << QStringLiteral("--deep");
+  args << extra;
   args << needle << dir;
   return [args] {
     const ProcessRun r = runProcess(args);
@@ -243,6 +245,16 @@ int main(int argc, char** argv) {
     RawBaselineResult deepRaw;
     contest.add(deepFloorLabel, floorRun(files, m.needle, deepRaw, true));
     contest.add(deepLabel, findRun(find, dir, m.needle, 1, false, true));
+    // The matching options, one thread, each against the plain search.
+    const QString simplePattern = simplePatternOf(m.needle);
+    const std::vector<std::pair<QString, QStringList>> matching = {
+        {QStringLiteral("deckscour-find -j1 --word"), {QStringLiteral("--word")}},
+        {QStringLiteral("deckscour-find -j1 --loose"), {QStringLiteral("--loose")}},
+        {QStringLiteral("deckscour-find -j1 --regex"), {QStringLiteral("--regex")}}};
+    for (const auto& [label, extra] : matching)
+      contest.add(label,
+                  findRun(find, dir, extra.contains(QStringLiteral("--regex")) ? simplePattern : m.needle, 1,
+                          false, false, extra));
     contest.run(runs);
     const WarmSearchResult warm = warmRepeatSearch(files, m.needle);
     contest.print(files.size(), raw.slideXmlBytes / 1e6);
@@ -297,6 +309,20 @@ int main(int argc, char** argv) {
                                .arg(warmSpeedup, 0, 'f', 1)),
                 verdict(warmSpeedup >= 10));
     printDeepShare(contest);
+    for (const auto& [label, extra] : matching) {
+      const double target = extra.contains(QStringLiteral("--regex")) ? 2.0 : 1.3;
+      const double ratio = contest[label].seconds / oneThread.seconds;
+      std::printf(
+          "%-64s %s\n",
+          qPrintable(QStringLiteral("%1 at %2x the plain search (target <= %3x; %4 rows%5)")
+                         .arg(extra.join(' '))
+                         .arg(ratio, 0, 'f', 2)
+                         .arg(target, 0, 'f', 1)
+                         .arg(contest[label].lines)
+                         .arg(contest[label].lines == m.rowsIgnoreCase ? ", as plain" : ", NOT as plain")),
+          verdict(ratio <= target));
+    }
+    matchOptionFigures(files, m.needle, runs);
     std::printf("%-64s %s\n", "--jobs 2 prints the same bytes as --jobs 1", sameBytes ? "ok" : "DIFFERENT");
     std::printf("%s\n", rowsOk ? "row counts: all match the manifest" : "row counts: MISMATCH");
     allOk = allOk && rowsOk && sameBytes;

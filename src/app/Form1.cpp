@@ -154,6 +154,8 @@ bool Form1::Form_Load() {
   trap.run(169, [&] {
     m_ui->Check1->setChecked(SettingsStore::toBool(settings.read(SettingsKey::SearchInside)));
   });
+  for (QCheckBox* box : {m_ui->Check2, m_ui->Check3, m_ui->Check4})
+    trap.run(169, [&] { box->setChecked(SettingsStore::toBool(settings.read(matchBoxKey(box)))); });
 
   bool hostAvailable = true;
   trap.run(170, [&] { hostAvailable = CheckPowerPointInstalled(m_services.hosts, m_services.prompts); });
@@ -192,6 +194,8 @@ void Form1::setUpOptions() {
     });
   }
   connect(m_ui->Check1, &QCheckBox::toggled, this, [this] { Check1_Click(); });
+  for (QCheckBox* box : {m_ui->Check2, m_ui->Check3, m_ui->Check4})
+    connect(box, &QCheckBox::toggled, this, [this, box] { matchBoxClicked(box); });
   connect(m_ui->Text1, &QLineEdit::textChanged, this, [this] { Text1_Change(); });
   m_ui->Combo1->installEventFilter(this);
 }
@@ -266,4 +270,23 @@ void Form1::Combo1_GotFocus() {
 
 void Form1::Check1_Click() {
   writeUntrapped(SettingsKey::SearchInside, SettingsStore::boolText(m_ui->Check1->isChecked()));
+}
+
+const char* Form1::matchBoxKey(const QCheckBox* box) const {
+  if (box == m_ui->Check2) return SettingsKey::WholeWords;
+  if (box == m_ui->Check3) return SettingsKey::LooseMatch;
+  return SettingsKey::UseRegex;
+}
+
+void Form1::matchBoxClicked(QCheckBox* box) {
+  writeUntrapped(matchBoxKey(box), SettingsStore::boolText(box->isChecked()));
+}
+
+MatchOptions Form1::matchOptions() const {
+  MatchOptions o;
+  o.matchCase = m_ui->Option1->isChecked();
+  o.wholeWords = m_ui->Check2->isChecked();
+  o.loose = m_ui->Check3->isChecked();
+  o.regex = m_ui->Check4->isChecked();
+  return o;
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "base/MatchOptions.h"
 #include "base/MousePointer.h"
 #include "files/ListReorder.h"
 #include "files/PresentationListModel.h"
@@ -24,6 +25,7 @@ class QUrl;
 class QMimeData;
 class PresentationListFillers;
 class QRadioButton;
+class QCheckBox;
 class QCloseEvent;
 class ErrorTrap;
 class SkinFramework;
@@ -65,6 +67,10 @@ class Form1 : public QWidget {
   void Combo1_GotFocus();
   // "Also inside groups, tables and notes" changed (clicked, or set by the program).
   void Check1_Click();
+  // "Whole words", "Accents and typography", "Regular expression" changed.
+  void matchBoxClicked(QCheckBox* box);
+  // How the search's terms match, as the case options and the three boxes say.
+  MatchOptions matchOptions() const;
   // The short application title every untitled message box shows.
   QString appTitle() const;
 
@@ -125,6 +131,8 @@ class Form1 : public QWidget {
  private:
   // Each part of the window sets up its own controls and connections.
   void setUpOptions();
+  // The settings key of a matching option's box.
+  const char* matchBoxKey(const QCheckBox* box) const;
   void setUpChrome();
   void setUpPresentationList();
   void setUpSearch();

@@ -4,6 +4,7 @@
 #include "app/Form1.h"
 #include "base/Failure.h"
 #include "base/Prompts.h"
+#include "base/TermMatcher.h"
 #include "results/ResultsModel.h"
 #include "search/OccurrenceSink.h"
 #include "search/SearchRun.h"
@@ -177,6 +178,14 @@ void Form1::setUpSearch() {
 
 void Form1::PushButton7_Click() {
   Form1SearchWindow window(*this);
+  // A term the options cannot search for (an invalid pattern) is said before anything is read.
+  if (m_ui->PushButton7->text() == SearchRun::startCaption()) {
+    const QStringList terms = window.searchForThis() ? QStringList{window.searchText()} : window.terms();
+    if (const QString wrong = termsError(terms, matchOptions()); !wrong.isEmpty()) {
+      m_services.prompts.message(wrong, appTitle(), Prompts::Buttons::Ok, Prompts::Icon::Critical);
+      return;
+    }
+  }
   PromptsAfterPaint prompts(m_services.prompts, window.paints());
   ResultsListSink sink(*m_results);
   SearchRun(window, m_services.hosts, prompts, sink, StopRequested).click();

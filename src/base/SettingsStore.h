@@ -45,6 +45,10 @@ inline constexpr const char* LastFolder = "LastFolder";
 inline constexpr const char* ScrambleKey = "ScrambleKey";
 // Whether searches also look inside groups, tables, diagrams, charts and the notes.
 inline constexpr const char* SearchInside = "SearchInside";
+// How terms match: whole words, loosely (accents and typography), as regular expressions.
+inline constexpr const char* WholeWords = "WholeWords";
+inline constexpr const char* LooseMatch = "LooseMatch";
+inline constexpr const char* UseRegex = "UseRegex";
 // The deck store: whether the window uses it, and its size bound in MB.
 inline constexpr const char* UseDeckStore = "UseDeckStore";
 inline constexpr const char* DeckStoreMaxMB = "DeckStoreMaxMB";
@@ -69,6 +73,9 @@ inline constexpr Entry table[] = {
     {LastFolder, ""},
     {ScrambleKey, "marigold"},
     {SearchInside, "False"},
+    {WholeWords, "False"},
+    {LooseMatch, "False"},
+    {UseRegex, "False"},
     {UseDeckStore, "True"},
     {DeckStoreMaxMB, "1024"},
     {DeckStoreUrl, ""},

@@ -9,9 +9,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace {
-
-bool isAscii(QStringView s) {
+bool isAsciiText(QStringView s) {
   const char16_t* p = s.utf16();
   const qsizetype n = s.size();
   qsizetype i = 0;
@@ -27,6 +25,12 @@ bool isAscii(QStringView s) {
 #endif
   for (; i < n; ++i) seen |= p[i];
   return seen < 0x80;
+}
+
+namespace {
+
+bool isAscii(QStringView s) {
+  return isAsciiText(s);
 }
 
 // ASCII case of a code unit or byte; anything else as it is.

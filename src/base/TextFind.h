@@ -19,6 +19,9 @@ struct FoundRange {
 // positions and lengths stay those of the text. An empty term finds nothing.
 std::optional<FoundRange> findInText(const QString& text, const QString& what, bool matchCase, int after);
 
+// Whether every code unit of `s` is ASCII: eight at a time.
+bool isAsciiText(QStringView s);
+
 // A quick look at the UTF-8 of a text for whether findInText could find any
 // of a search's terms in it, without making the text a QString: false only
 // when it certainly finds none. Texts are decided exactly when every term is

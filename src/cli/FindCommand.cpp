@@ -7,6 +7,7 @@
 
 #include "base/CommandLineTexts.h"
 #include "base/Failure.h"
+#include "base/MatchLiterals.h"
 #include "base/PathHelpers.h"
 #include "base/SettingsStore.h"
 #include "base/TextFind.h"
@@ -105,6 +106,11 @@ int FindCommand::run(const QStringList& arguments) {
     }
   }
   m_storeUrl = options->storeUrl;
+  // A term the options cannot search for (an invalid pattern) is named before anything is read.
+  if (const QString wrong = termsError(*options); !wrong.isEmpty()) {
+    error(QStringLiteral("deckscour-find: ") + wrong);
+    return failed;
+  }
   if (options->mode == FindOptions::Mode::StoreStatus) return storeStatus();
   if (options->mode == FindOptions::Mode::Forget) return forget(options->inputs);
   if (options->jobs == 0) options->jobs = std::clamp(QThread::idealThreadCount(), 1, FindOptions::maxJobs);
@@ -204,14 +210,15 @@ int FindCommand::process(const FindOptions& options) {
   // The index is asked once for the whole run which kept decks may hold the
   // terms, on a thread of its own while the first folder is listed: a deck is
   // looked up only once the answer is in.
+  // Under the matching options the index and the quick look go by what every
+  // occurrence must hold; when nothing can be said, every deck is a candidate.
+  const std::optional<QStringList> literals = requiredLiterals(options.terms, options.matching);
   std::shared_future<std::optional<QSet<qint64>>> candidates;
-  // The index and the quick look at a kept deck's texts know plain terms only.
-  if (store && !dump && options.matching.plain())
-    candidates =
-        std::async(std::launch::async, [&store, &options] { return store->candidates(options.terms); });
+  if (store && !dump && literals)
+    candidates = std::async(std::launch::async, [&store, &literals] { return store->candidates(*literals); });
   // A deck served for one search is made only of what that search can find in it.
-  const TermPrefilter prefilter(options.terms, options.matching.matchCase);
-  const DeckSource source{stored.get(), candidates, dump || !options.matching.plain() ? nullptr : &prefilter};
+  const TermPrefilter prefilter(literals.value_or(QStringList()), options.matching.matchCase);
+  const DeckSource source{stored.get(), candidates, dump || !literals ? nullptr : &prefilter};
   const std::vector<TermMatcher> terms = termMatchers(options.terms, options.matching);
   OrderedWork work(
       options.jobs,

@@ -1,5 +1,7 @@
 #include "cli/FindOptions.h"
 
+#include "base/TermMatcher.h"
+
 namespace {
 
 // An option that takes a value, given as "--name VALUE" or "--name=VALUE".
@@ -37,6 +39,12 @@ std::optional<FindOptions> parseFindOptions(const QStringList& arguments, QStrin
       optionsEnded = true;
     } else if (a == QLatin1String("--match-case")) {
       options.matching.matchCase = true;
+    } else if (a == QLatin1String("--word") || a == QLatin1String("-w")) {
+      options.matching.wholeWords = true;
+    } else if (a == QLatin1String("--loose")) {
+      options.matching.loose = true;
+    } else if (a == QLatin1String("--regex")) {
+      options.matching.regex = true;
     } else if (a == QLatin1String("--dump")) {
       options.mode = FindOptions::Mode::Dump;
     } else if (a == QLatin1String("--json")) {
@@ -112,6 +120,10 @@ std::optional<FindOptions> parseFindOptions(const QStringList& arguments, QStrin
       error = QStringLiteral("--dump takes no terms, --match-case, --json or --count");
       return std::nullopt;
     }
+    if (!options.matching.plain()) {
+      error = QStringLiteral("--dump takes no --word, --loose or --regex");
+      return std::nullopt;
+    }
   } else if (!termsFileGiven) {
     if (positional.isEmpty()) {
       error = QStringLiteral("no search term given");
@@ -125,6 +137,10 @@ std::optional<FindOptions> parseFindOptions(const QStringList& arguments, QStrin
   }
   options.inputs = positional;
   return options;
+}
+
+QString termsError(const FindOptions& options) {
+  return termsError(options.terms, options.matching);
 }
 
 QString findUsage() {
@@ -148,6 +164,20 @@ QString findUsage() {
       "\n"
       "Options:\n"
       "  --match-case        letter case must match (otherwise it is ignored)\n"
+      "  --word, -w          whole words only: an occurrence counts only when the\n"
+      "                      characters just before and after it are not letters,\n"
+      "                      digits, combining marks or underscores\n"
+      "  --loose             ignore accents and typography: compare after removing soft\n"
+      "                      hyphens, zero-width characters and accents, making curly\n"
+      "                      quotes, primes, dashes and minus signs ASCII and every\n"
+      "                      space a space, ligatures and full-width letters plain\n"
+      "                      (NFKD), and folding case fully (so the German sharp s\n"
+      "                      matches ss) unless --match-case; start and length stay\n"
+      "                      those of the shape's text\n"
+      "  --regex             each term is a Perl-compatible regular expression (case\n"
+      "                      ignored unless --match-case); its non-empty matches are\n"
+      "                      the occurrences; a match that takes too long on a text is\n"
+      "                      an error. --word, --loose and --regex can be combined\n"
       "  --terms-file LIST   search for every term of LIST, one per line (blank lines\n"
       "                      skipped), in list order\n"
       "  --ext EXT           take the files of folders whose names match *.EXT, as the\n"

@@ -16,7 +16,7 @@ struct FindOptions {
   Mode mode = Mode::Search;
   QStringList terms;      // searched in this order; from TERM or the terms file
   QString termsFile;      // --terms-file LIST, read after parsing
-  MatchOptions matching;  // how the terms are matched (--match-case)
+  MatchOptions matching;  // how the terms are matched (--match-case, --word, --loose, --regex)
   bool json = false;      // one JSON object per occurrence
   bool count = false;     // one line per file with its number of occurrences
   bool deep = false;      // also search groups, tables and speaker notes
@@ -32,6 +32,12 @@ struct FindOptions {
 // Parses the arguments (without the program name). On a usage error returns
 // nothing and sets `error` to a one-line description.
 std::optional<FindOptions> parseFindOptions(const QStringList& arguments, QString& error);
+
+// Why a term of the options (read from the command line or the terms file)
+// cannot be searched for as they ask, such as an invalid regular
+// expression naming the pattern and the place of the error; empty when every
+// term can.
+QString termsError(const FindOptions& options);
 
 // The usage text printed for --help (and made into the manual page).
 QString findUsage();

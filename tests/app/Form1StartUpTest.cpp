@@ -244,10 +244,13 @@ TEST(Form1Window, ControlsSitWhereTheDesignPutsThem) {
     QRect twips;
   };
   const Placed table[] = {
-      {ui.Frame2, &window, {8040, 60, 7800, 720}},
+      {ui.Frame2, &window, {8040, 60, 7800, 1080}},  // a second row for the matching options
       {ui.Option2, ui.Frame2, {240, 300, 1365, 285}},
       {ui.Option1, ui.Frame2, {1800, 300, 1365, 300}},
       {ui.Check1, ui.Frame2, {3360, 300, 4320, 300}},  // in the frame's free space, right of "Match case"
+      {ui.Check2, ui.Frame2, {240, 660, 1560, 300}},
+      {ui.Check3, ui.Frame2, {1800, 660, 3000, 300}},
+      {ui.Check4, ui.Frame2, {4920, 660, 2760, 300}},
       {ui.PushButton11, &window, {120, 120, 7800, 405}},
       {ui.Frame1, &window, {120, 4230, 7800, 1875}},
       {ui.Combo1, ui.Frame1, {2280, 735, 2880, 345}},
@@ -265,7 +268,7 @@ TEST(Form1Window, ControlsSitWhereTheDesignPutsThem) {
       {ui.PushButton6, &window, {4080, 3250, 3840, 405}},
       {ui.PushButton4, &window, {120, 3760, 3840, 405}},
       {ui.PushButton9, &window, {4080, 3760, 3840, 405}},
-      {ui.ListView2, &window, {8040, 870, 7800, 3675}},
+      {ui.ListView2, &window, {8040, 1230, 7800, 3315}},
       {ui.PushButton2, &window, {8040, 4635, 3840, 405}},
       {ui.PushButton5, &window, {8040, 5160, 3840, 405}},
       {ui.PushButton8, &window, {12000, 4635, 3840, 405}},
@@ -284,6 +287,13 @@ TEST(Form1Window, ControlsSitWhereTheDesignPutsThem) {
   EXPECT_LE(ui.Check1->sizeHint().width(), ui.Check1->width()) << "the caption fits";
   EXPECT_LE(ui.Check1->geometry().right(), ui.Frame2->contentsRect().right());
   EXPECT_GT(ui.Check1->x(), ui.Option1->geometry().right());
+  EXPECT_EQ(ui.Check2->text(), "Whole words");
+  EXPECT_EQ(ui.Check3->text(), "Accents and typography");
+  EXPECT_EQ(ui.Check4->text(), "Regular expression");
+  for (QCheckBox* box : {ui.Check2, ui.Check3, ui.Check4}) {
+    EXPECT_LE(box->sizeHint().width(), box->width()) << box->text().toStdString() << ": the caption fits";
+    EXPECT_LE(box->geometry().right(), ui.Frame2->contentsRect().right());
+  }
   EXPECT_EQ(ui.Frame1->title(), "Search Options");
   EXPECT_EQ(ui.PushButton7->text(), "Start Searching");
   EXPECT_EQ(ui.ProgressBar1->format(), "Progress Bar");
@@ -309,8 +319,9 @@ TEST(Form1Window, TabVisitsTheControlsInTheOrderTheyAreSeen) {
   const QStringList seen = {"PushButton11", "ListView1",    "PushButton3",  "PushButton6",  "PushButton4",
                             "PushButton9",  "Option3",      "Text1",        "Option4",      "Combo1",
                             "PushButton12", "PushButton14", "PushButton16", "PushButton15", "PushButton7",
-                            "Option2",      "Option1",      "Check1",       "ListView2",    "PushButton2",
-                            "PushButton8",  "PushButton5",  "PushButton10"};
+                            "Option2",      "Option1",      "Check1",       "Check2",       "Check3",
+                            "Check4",       "ListView2",    "PushButton2",  "PushButton8",  "PushButton5",
+                            "PushButton10"};
   QStringList visited;
   QWidget* at = h.ui().PushButton11;
   do {
@@ -426,6 +437,46 @@ TEST(Form1Options, TheInsideBoxIsStoredWhenItChangesAndComesBack) {
       EXPECT_TRUE(reports[0].startsWith(QString::fromLatin1(c.report)));
     }
   }
+}
+
+// "Whole words", "Accents and typography", "Regular expression": each written
+// when it changes under its own key, off by default, restored at start-up,
+// and read into the search's matching options with the case option.
+TEST(Form1Options, TheMatchingBoxesAreStoredAndComeBack) {
+  struct Box {
+    const char* name;
+    const char* key;
+    bool MatchOptions::*option;
+  };
+  const Box boxes[] = {{"Check2", "WholeWords", &MatchOptions::wholeWords},
+                       {"Check3", "LooseMatch", &MatchOptions::loose},
+                       {"Check4", "UseRegex", &MatchOptions::regex}};
+  Form1Harness h;
+  ASSERT_TRUE(h.load());
+  EXPECT_EQ(h.window->matchOptions(), MatchOptions{});
+  for (const Box& b : boxes) {
+    SCOPED_TRACE(b.name);
+    QCheckBox* box = h.window->findChild<QCheckBox*>(b.name);
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_FALSE(h.settings->contains(QLatin1String(b.key)));
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_EQ(h.stored(b.key), "True");
+    EXPECT_TRUE(h.window->matchOptions().*b.option);
+  }
+  QTest::mouseClick(h.ui().Option1, Qt::LeftButton);
+  EXPECT_EQ(h.window->matchOptions(), (MatchOptions{true, true, true, true}));
+  QTest::mouseClick(h.ui().Check3, Qt::LeftButton);
+  EXPECT_EQ(h.stored("LooseMatch"), "False");
+
+  Form1Harness again;
+  again.settings->write("WholeWords", "True");
+  again.settings->write("UseRegex", "True");
+  ASSERT_TRUE(again.load());
+  EXPECT_TRUE(again.ui().Check2->isChecked());
+  EXPECT_FALSE(again.ui().Check3->isChecked());
+  EXPECT_TRUE(again.ui().Check4->isChecked());
+  EXPECT_EQ(again.window->matchOptions(), (MatchOptions{false, true, false, true}));
 }
 
 TEST(Form1Options, AFailingWriteIsShownOnceNotOnEveryKeystroke) {

@@ -143,6 +143,33 @@ TEST_F(FindCli, WrongCommandLinesExitWithTwo) {
   EXPECT_EQ(version.out, std::string("deckscour-find (Deckscour) ") + BuildConfig::version + "\n");
 }
 
+// An invalid pattern, typed or in the terms file, is one line naming it and
+// the place of the error, before any file is read (the missing one is not
+// reported); --help describes the matching options.
+TEST_F(FindCli, InvalidPatternIsOneLineBeforeAnythingIsRead) {
+  const Outcome typed = runFind({QStringLiteral("--regex"), QStringLiteral("a(b"), path("missing.pptx")});
+  EXPECT_EQ(typed.exitCode, 2);
+  EXPECT_EQ(typed.out, "");
+  EXPECT_EQ(typed.err,
+            "deckscour-find: invalid regular expression \"a(b\": missing closing parenthesis at offset 3\n");
+  QFile list(path("patterns.txt"));
+  ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+  list.write("alpha\n[z-a]\n");
+  list.close();
+  const Outcome listed =
+      runFind({QStringLiteral("-w"), QStringLiteral("--regex"), QStringLiteral("--terms-file"),
+               path("patterns.txt"), path("missing.pptx")});
+  EXPECT_EQ(listed.exitCode, 2);
+  EXPECT_TRUE(
+      QString::fromStdString(listed.err)
+          .contains(QRegularExpression(QStringLiteral(
+              "^deckscour-find: invalid regular expression \"\\[z-a\\]\": [^\n]+ at offset \\d+\n$"))))
+      << listed.err;
+  const Outcome help = runFind({QStringLiteral("--help")});
+  for (const char* option : {"--word, -w", "--loose", "--regex"})
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+}
+
 TEST_F(FindCli, DumpPrintsEveryTopLevelShapeAsJson) {
   const Outcome r = runFind({QStringLiteral("--dump"), path("a.pptx")});
   EXPECT_EQ(r.exitCode, 0);

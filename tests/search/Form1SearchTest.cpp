@@ -85,6 +85,28 @@ QStringList deckFiles(FakeHostFactory& hosts, int n) {
 }
 }  // namespace
 
+// With "Regular expression" ticked, an invalid pattern (typed, or in the term
+// list) is a message box before any file is opened; a valid one searches.
+TEST(Form1Search, AnInvalidPatternIsSaidBeforeAnythingIsRead) {
+  FakeWindow w;
+  w.addFiles(deckFiles(w.hosts, 1));
+  QTest::mouseClick(w.control<QCheckBox>("Check4"), Qt::LeftButton);
+  w.control<QLineEdit>("Text1")->setText("path (");
+  const QStringList before = w.hosts.script->log;
+  w.clickStart();
+  EXPECT_EQ(w.prompts.messages(),
+            QStringList{"invalid regular expression \"path (\": missing closing parenthesis at offset 6"});
+  EXPECT_EQ(w.hosts.script->log, before);
+  EXPECT_EQ(w.control<QPushButton>("PushButton7")->text(), "Start Searching");
+
+  w.prompts.calls.clear();
+  w.useTermList({"path", "[z-a]"});
+  w.clickStart();
+  ASSERT_EQ(w.prompts.messages().size(), 1);
+  EXPECT_TRUE(w.prompts.messages()[0].startsWith("invalid regular expression \"[z-a]\": "));
+  EXPECT_EQ(w.hosts.script->log, before);
+}
+
 TEST(Form1Search, ChecksTheInputWithItsMessages) {
   FakeWindow w;
   w.control<QLineEdit>("Text1")->setText("path");
