@@ -143,7 +143,7 @@ class Form1SearchWindow : public SearchRunWindow {
     for (int k = 0; k < m_ui.Combo1->count(); ++k) items << m_ui.Combo1->itemText(k);
     return items;
   }
-  bool matchCase() override { return m_ui.Option1->isChecked(); }
+  MatchOptions matching() override { return m_form.matchOptions(); }
   bool searchInside() override { return m_ui.Check1->isChecked(); }
 
   ProgressPaints& paints() { return m_paints; }

@@ -7,6 +7,7 @@
 #include "base/ErrorTrap.h"
 #include "base/MousePointer.h"
 #include "base/PathHelpers.h"
+#include "base/MatchLiterals.h"
 #include "base/Yield.h"
 #include "host/PresentationHost.h"
 #include "search/HostChecks.h"
@@ -46,7 +47,13 @@ QStringList SearchRun::searchedTerms() {
     return {};  // not a step of the run: the hosts then read whole decks
   }
   terms.removeAll(QString());
-  return terms;
+  // The hosts may leave out texts without what every occurrence must hold;
+  // when nothing can be said of that, they read whole decks.
+  try {
+    return requiredLiterals(terms, m_window.matching()).value_or(QStringList());
+  } catch (const std::exception&) {
+    return {};
+  }
 }
 
 SearchContext SearchRun::searchContext() {
@@ -55,7 +62,7 @@ SearchContext SearchRun::searchContext() {
   // The term may have been edited since the files ahead were announced.
   m_hosts.setSearchTerms(searchedTerms());
   return SearchContext{m_hosts, m_prompts, m_sink,
-                       [this] { return MatchOptions{.matchCase = m_window.matchCase()}; }, inside};
+                       [this] { return m_window.matching(); }, inside};
 }
 
 void SearchRun::click() {

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "base/MatchOptions.h"
+
 class HostFactory;
 class OccurrenceSink;
 class Prompts;
@@ -30,7 +32,8 @@ class SearchRunWindow {
   // The single search term as typed, and the items of the term list.
   virtual QString searchText() = 0;
   virtual QStringList terms() = 0;
-  virtual bool matchCase() = 0;
+  // How terms are matched: "Match case" and the matching options as shown now.
+  virtual MatchOptions matching() = 0;
   // Whether the texts inside shapes (group members, table cells, diagrams,
   // charts) and the notes are searched too.
   virtual bool searchInside() = 0;
@@ -63,8 +66,9 @@ class SearchRun {
   // What the search of one file works with: whether to search inside is read
   // from the window now, and the hosts made for it are told, with the terms.
   SearchContext searchContext();
-  // The terms the window's search asks for now, empty ones left out; none
-  // when the window cannot say.
+  // What every occurrence of the terms the window's search asks for now must
+  // hold (the terms themselves unless the matching options say otherwise),
+  // empty ones left out; none when the window or the options cannot say.
   QStringList searchedTerms();
 
   SearchRunWindow& m_window;

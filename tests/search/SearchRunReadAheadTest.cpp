@@ -53,7 +53,7 @@ class ListWindow : public SearchRunWindow {
   QString searchText() override { return text; }
   QString text = QStringLiteral("hit");
   QStringList terms() override { return {}; }
-  bool matchCase() override { return false; }
+  MatchOptions matching() override { return {}; }
   bool searchInside() override { return inside; }
   bool inside = false;
 };

@@ -56,7 +56,7 @@ class FakeWindow : public SearchRunWindow {
   bool searchForMultiple() override { return forMultiple; }
   QString searchText() override { return text; }
   QStringList terms() override { return termItems; }
-  bool matchCase() override { return caseMatters; }
+  MatchOptions matching() override { return {.matchCase = caseMatters}; }
   bool searchInside() override { return inside; }
 };
 
