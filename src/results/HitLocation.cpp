@@ -14,12 +14,13 @@ std::vector<std::pair<int, int>> occurrencesOf(const QString& text, const QStrin
   return out;
 }
 
-namespace {
-QString labelOf(int shape, const QString& where) {
+QString placeLabel(int shape, const QString& where) {
   if (where == QLatin1String("notes")) return QStringLiteral("Speaker notes");
   if (where.isEmpty()) return QStringLiteral("Shape %1").arg(shape);
   return QStringLiteral("Shape %1, %2").arg(shape).arg(where);
 }
+
+namespace {
 
 // The searched text at a place, if the slide has it. A place may hold
 // several texts (a chart's title, series names and labels are all "chart"):
@@ -58,7 +59,7 @@ HitLocation locateHit(const Slide& slide, const SlideLook& look, const ShownHit&
       if (slide.nested[i].text == hit.text)
         out.shape = slide.nested[i].shape, out.where = slide.nested[i].where, found = true;
   }
-  out.label = labelOf(out.shape, out.where);
+  out.label = placeLabel(out.shape, out.where);
   if (hit.known && hit.start >= 0 && hit.start + hit.length <= out.text.size())
     out.ranges.emplace_back(hit.start, hit.length);
   else

@@ -28,5 +28,8 @@ struct HitLocation {
 // inside a shape. A place the deck does not have keeps the row's text.
 HitLocation locateHit(const Slide& slide, const SlideLook& look, const ShownHit& hit);
 
+// What the band under a slide calls a place: "Shape 3", "Shape 2, table r2c3", "Speaker notes".
+QString placeLabel(int shape, const QString& where);
+
 // Every occurrence of `term` in `text`, as (0-based start, length), as the searches find them.
 std::vector<std::pair<int, int>> occurrencesOf(const QString& text, const QString& term, bool matchCase);
