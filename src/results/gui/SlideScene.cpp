@@ -313,7 +313,7 @@ void SlideScene::layOutPage(const SlideLook& look, const HitLocation* hit, const
 }
 
 bool SlideScene::pageHidesHit(const HitLocation* hit) const {
-  if (!hit || !hit->onSlide || hit->text.isEmpty() || !m_bandHitRect.isEmpty()) return false;
+  if (!hit || !hit->onSlide || hit->ranges.empty() || !m_bandHitRect.isEmpty()) return false;
   // Half a pixel of slack: a mark that ends on the page's edge is on it.
   return m_pageHitRect.isEmpty() || !m_page.adjusted(-0.5, -0.5, 0.5, 0.5).contains(m_pageHitRect);
 }
