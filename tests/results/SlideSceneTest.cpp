@@ -174,7 +174,10 @@ TEST(SlideScene, AHitThePageDrawsPastItsEdgeIsShownInTheBandAsWell) {
     Slide slide;
     slide.shapes = {Shape{true, "Title", true, {0, 0, 9144000, 1000000}}, Shape{true, c.text, true, c.box}};
     slide.look = plainSlideLook(slide);
-    slide.look.shapes[1].text->runs = {RunLook{0, static_cast<int>(c.text.size()), 2800}};
+    RunLook run;
+    run.length = static_cast<int>(c.text.size());
+    run.size = 2800;
+    slide.look.shapes[1].text->runs = {run};
     deck.slides = {slide};
     const SlideScene scene(std::make_shared<const Deck>(deck), 1, canvas, hitAt(1, 2, {}, c.text, "last"));
     EXPECT_TRUE(scene.hitInBand()) << c.what;

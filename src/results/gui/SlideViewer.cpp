@@ -29,6 +29,8 @@ SlideViewer::SlideViewer(OpenFile openFile, Prompts& prompts, QWidget* parent)
   setAttribute(Qt::WA_DeleteOnClose, false);
   resize(initialWidth, initialHeight);
 
+  // The canvas is the first child widget, as lookups by type expect.
+  m_canvas = new SlideCanvas(this);
   m_changed = new QLabel(this);
   m_changed->setObjectName(QStringLiteral("changedNotice"));
   m_changed->setWordWrap(true);
@@ -37,7 +39,6 @@ SlideViewer::SlideViewer(OpenFile openFile, Prompts& prompts, QWidget* parent)
       QStringLiteral("QLabel { background: #fff4ce; color: #4d3800; padding: 6px 10px; "
                      "border-bottom: 1px solid #e8d48a; }"));
   m_changed->hide();
-  m_canvas = new SlideCanvas(this);
   m_previous = new QPushButton(tr("\u2039 Previous"), this);
   m_next = new QPushButton(tr("Next \u203A"), this);
   m_number = new QSpinBox(this);
