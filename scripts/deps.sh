@@ -6,6 +6,7 @@ deckscour_packages=(
   libzip-dev libdeflate-dev libpugixml-dev libsqlite3-dev libgsf-1-dev
   libgtest-dev libgmock-dev
   xvfb xauth
+  fonts-crosextra-carlito fonts-crosextra-caladea fonts-liberation2
   help2man file desktop-file-utils appstream
   locales
 )

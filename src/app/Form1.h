@@ -31,6 +31,7 @@ class ErrorTrap;
 class SkinFramework;
 class ResultsModel;
 class SlideViewer;
+class SlideShower;
 
 // What the window needs from outside; tests pass fakes.
 struct Form1Services {
@@ -40,6 +41,9 @@ struct Form1Services {
   QString programFolder;                     // where the optional files and Samples/ are looked for
   std::function<int()> drawOneToHundred;     // the start-up's one-in-a-hundred draw
   std::function<bool(const QUrl&)> openUrl;  // hands a file, folder or address to the desktop
+  // Hands the host the window's slide viewer, where it shows a result at its
+  // slide (null once the viewer is gone). None: the host shows nothing.
+  std::function<void(SlideShower*)> showSlidesIn = nullptr;
 };
 
 // The main window. It owns the controls (from Form1.ui, named as designed) and

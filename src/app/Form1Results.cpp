@@ -7,7 +7,6 @@
 #include "app/Form1.h"
 #include "app/Twips.h"
 #include "base/Prompts.h"
-#include "host/BuiltInHost.h"
 #include "results/ResultsCommands.h"
 #include "results/ResultsModel.h"
 #include "results/ShownHit.h"
@@ -57,10 +56,10 @@ void Form1::setUpResults() {
       },
       m_services.prompts);
   new WindowKeeper(m_viewer, this);
-  // The built-in host shows slides in the viewer and counts as running while it is open.
-  if (auto* builtIn = dynamic_cast<BuiltInHostFactory*>(&m_services.hosts)) {
-    builtIn->setShower(m_viewer);
-    connect(m_viewer, &QObject::destroyed, [builtIn] { builtIn->setShower(nullptr); });
+  // The host shows slides in the viewer and counts as running while it is open.
+  if (m_services.showSlidesIn) {
+    m_services.showSlidesIn(m_viewer);
+    connect(m_viewer, &QObject::destroyed, [show = m_services.showSlidesIn] { show(nullptr); });
   }
 
   connect(m_ui->PushButton2, &QPushButton::clicked, this, &Form1::PushButton2_Click);

@@ -153,17 +153,25 @@ class Form1SearchWindow : public SearchRunWindow {
   Ui::Form1& m_ui;
   ProgressPaints m_paints;
 };
-// The run's occurrences become rows of the results list.
+// The run's occurrences become rows of the results list, each with the stamp
+// its file had when it was searched (looked at once per file), so that the
+// viewer can say when the file has changed since.
 class ResultsListSink : public OccurrenceSink {
  public:
   explicit ResultsListSink(ResultsModel& results) : m_results(results) {}
   void found(const Occurrence& o) override {
+    if (o.path != m_stampedPath) {
+      m_stampedPath = o.path;
+      m_stamp = regularFileStamp(o.path);
+    }
     m_results.append(o.path, o.slide, o.text, o.term, o.options.matchCase,
-                     HitPlace{o.shape, o.where ? *o.where : QString(), o.start, o.length});
+                     HitPlace{o.shape, o.where ? *o.where : QString(), o.start, o.length}, m_stamp);
   }
 
  private:
   ResultsModel& m_results;
+  QString m_stampedPath;
+  std::optional<FileStamp> m_stamp;
 };
 }  // namespace
 

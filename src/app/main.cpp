@@ -80,7 +80,8 @@ int main(int argc, char** argv) {
                          hosts,
                          programFolderFor(QCoreApplication::applicationDirPath()),
                          [] { return static_cast<int>(QRandomGenerator::global()->bounded(100)) + 1; },
-                         [](const QUrl& url) { return QDesktopServices::openUrl(url); }};
+                         [](const QUrl& url) { return QDesktopServices::openUrl(url); },
+                         [&hosts](SlideShower* viewer) { hosts.setShower(viewer); }};
   Form1 window(services);
   prompts.setOwner(&window);
 

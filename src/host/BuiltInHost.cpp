@@ -1,5 +1,7 @@
 #include "host/BuiltInHost.h"
 
+#include <QFileInfo>
+
 #include "base/Failure.h"
 #include "base/TextFind.h"
 #include "host/StoredDecks.h"
@@ -19,6 +21,18 @@ bool sameShapes(const Deck& a, const Deck& b) {
       if (x[j].hasTextFrame != y[j].hasTextFrame || x[j].text != y[j].text) return false;
   }
   return true;
+}
+
+// A failure to read a file, said with the file's name first ("deck.pptx: The
+// presentation is password-protected"), so that a report in a run over many
+// files tells which one it was about.
+template <typename Read>
+auto namingTheFile(const QString& path, Read read) {
+  try {
+    return read();
+  } catch (const std::exception& e) {
+    throw Failure(QFileInfo(path).fileName() + QStringLiteral(": ") + describeFailure(e));
+  }
 }
 
 // Searching reads the texts only (inside shapes too when asked); the rest is
@@ -49,8 +63,10 @@ void BuiltInHost::setVisible(bool) {}
 void BuiltInHost::open(const QString& fileName) {
   dropDeck();
   m_partial = false;
-  m_deck = m_source ? m_source(fileName, false, &m_partial)
+  m_deck = namingTheFile(fileName, [&] {
+    return m_source ? m_source(fileName, false, &m_partial)
                     : std::make_shared<const Deck>(readSearchDeck(fileName, m_files));
+  });
   m_shownDeck.reset();
   m_path = fileName;
 }
@@ -120,7 +136,7 @@ void BuiltInHost::selectSlide(int n) {
   if (!m_shower) return;
   if (m_partial && m_source) {
     // Opened for a search with only the texts it needed: shown from all of them.
-    auto whole = m_source(m_path, true, nullptr);
+    auto whole = namingTheFile(m_path, [&] { return m_source(m_path, true, nullptr); });
     dropDeck();
     m_deck = std::move(whole);
     m_partial = false;

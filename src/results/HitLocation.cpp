@@ -57,7 +57,10 @@ HitLocation locateHit(const Slide& slide, const SlideLook& look, const ShownHit&
         out.shape = slide.nested[i].shape, out.where = slide.nested[i].where, found = true;
   }
   out.label = placeLabel(out.shape, out.where);
-  if (hit.known && hit.start >= 0 && hit.start + hit.length <= out.text.size())
+  // The row's characters where its text is still the one found; in a text
+  // that has changed since (the file was replaced), the term wherever it is now.
+  const bool sameText = hit.text.isEmpty() || out.text == hit.text;
+  if (hit.known && sameText && hit.start >= 0 && hit.start + hit.length <= out.text.size())
     out.ranges.emplace_back(hit.start, hit.length);
   else
     out.ranges = occurrencesOf(out.text, hit.term, hit.matchCase);

@@ -5,7 +5,10 @@
 #include <QItemSelectionModel>
 #include <QString>
 #include <QTimer>
+#include <optional>
 #include <vector>
+
+#include "base/FileAccess.h"
 
 // Where on its slide an occurrence sits, for showing it: the top-level shape
 // (from 1; 0 for the notes), the text inside it ("group 2.1", "table r2c3",
@@ -20,8 +23,8 @@ struct HitPlace {
 
 // One hit of a search run: the file, the slide number as decimal text and the
 // whole text of the shape that holds the occurrence. The term (and whether case
-// had to match) that produced it and its place are kept for showing the hit,
-// never listed.
+// had to match) that produced it, its place and the stamp of the file it was
+// found in are kept for showing the hit, never listed.
 struct ResultRow {
   QString file;
   QString slide;
@@ -30,6 +33,7 @@ struct ResultRow {
   bool matchCase = false;
   bool checked = false;
   HitPlace place;
+  std::optional<FileStamp> foundIn;  // none when not known
 };
 
 // The results list: one row per occurrence, appended in the order found, never
@@ -64,7 +68,7 @@ class ResultsModel : public QAbstractTableModel {
   explicit ResultsModel(QObject* parent = nullptr);
 
   void append(const QString& file, int slide, const QString& text, const QString& term = QString(),
-              bool matchCase = false, HitPlace place = {});
+              bool matchCase = false, HitPlace place = {}, std::optional<FileStamp> foundIn = std::nullopt);
   void clear();
   // Number of rows, including those the views have not been told about yet.
   int count() const { return static_cast<int>(m_rows.size()); }

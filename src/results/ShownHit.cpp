@@ -8,6 +8,7 @@ ShownHit shownHitOf(const ResultRow& row) {
   hit.text = row.text;
   hit.term = row.term;
   hit.matchCase = row.matchCase;
+  hit.foundIn = row.foundIn;
   // A row that knows where its occurrence starts knows its place too.
   if (row.place.start > 0) {
     hit.known = true;

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <optional>
+
+#include "base/FileAccess.h"
 
 struct ResultRow;
 
@@ -18,6 +21,7 @@ struct ShownHit {
   QString text;  // the text the row shows
   QString term;  // what was searched for, to mark its other occurrences too
   bool matchCase = false;
+  std::optional<FileStamp> foundIn;  // the file's stamp when the row was found, if known
 };
 
 // The occurrence of a row, as far as the row's place says.

@@ -2,10 +2,12 @@
 // checks, and the slide viewer that stands for a running application.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "base/Failure.h"
 #include "host/BuiltInHost.h"
+#include "support/FailureOf.h"
 #include "writer/PresentationWriter.h"
 
 namespace {
@@ -114,3 +116,27 @@ TEST(BuiltInHost, AShownSlideHasTheBoxesItsShapesInherit) {
 }
 
 }  // namespace
+
+TEST(BuiltInHost, AFileThatCannotBeOpenedIsNamedInTheFailure) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  auto write = [&](const char* name, const QByteArray& bytes) {
+    QFile file(dir.filePath(QString::fromLatin1(name)));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+  };
+  write("damaged.pptx", "PK\x03\x04 not a zip package at all");
+  write("empty.odp", "");
+  BuiltInHostFactory factory;
+  for (const char* name : {"none.pptx", "damaged.pptx", "empty.odp"}) {
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    const QString prefix = QString::fromLatin1(name) + QStringLiteral(": ");
+    // Read straight from the file, and through the factory's cache and read-ahead.
+    BuiltInHost plain(nullptr);
+    const QString direct = failureOf([&] { plain.open(path); });
+    EXPECT_TRUE(direct.startsWith(prefix) && direct.size() > prefix.size()) << direct.toStdString();
+    factory.expectFiles({path});
+    const QString cached = failureOf([&] { factory.create()->open(path); });
+    EXPECT_EQ(cached, direct);
+  }
+}

@@ -190,7 +190,8 @@ TEST(Form1OpenAtSlide, ShowsTheRowsSlideInTheViewerWithTheTermHighlighted) {
   TempSettings settings;
   BuiltInHostFactory hosts;
   Form1 form{Form1Services{prompts, *settings, hosts, QString(), [] { return 1; },
-                           [](const QUrl&) { return true; }}};
+                           [](const QUrl&) { return true; },
+                           [&hosts](SlideShower* viewer) { hosts.setShower(viewer); }}};
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   form.presentationList().append(path);

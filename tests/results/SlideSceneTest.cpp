@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "readers/PresentationReader.h"
 #include "results/gui/SlideScene.h"
@@ -153,6 +154,67 @@ TEST(SlideScene, ATextWithoutRoomOnTheSlideIsShownInTheBand) {
   const auto* drawn = drawnAt(drawnTexts, 2, {});
   ASSERT_NE(drawn, nullptr);
   EXPECT_TRUE(drawn->inBand);
+}
+
+TEST(SlideScene, AHitThePageDrawsPastItsEdgeIsShownInTheBandAsWell) {
+  // Text that overflows a box at the bottom of the slide, and a box that
+  // starts below the slide: the page cannot show the hit, the band does.
+  const QString tall = QStringLiteral("one\rtwo\rthree\rfour\rfive\rsix\rseven\rthe last line");
+  struct Case {
+    const char* what;
+    ShapeBox box;
+    QString text;
+  } cases[] = {
+      {"text running out of its box", {457200, 5800000, 8000000, 600000}, tall},
+      {"a box below the slide", {457200, 7200000, 8000000, 600000}, QStringLiteral("the last line")},
+  };
+  for (const Case& c : cases) {
+    Deck deck;
+    deck.looksRead = true;
+    Slide slide;
+    slide.shapes = {Shape{true, "Title", true, {0, 0, 9144000, 1000000}}, Shape{true, c.text, true, c.box}};
+    slide.look = plainSlideLook(slide);
+    RunLook run;
+    run.length = static_cast<int>(c.text.size());
+    run.size = 2800;
+    slide.look.shapes[1].text->runs = {run};
+    deck.slides = {slide};
+    const SlideScene scene(std::make_shared<const Deck>(deck), 1, canvas, hitAt(1, 2, {}, c.text, "last"));
+    EXPECT_TRUE(scene.hitInBand()) << c.what;
+    EXPECT_TRUE(isInside(scene.hitRect(), scene.band())) << c.what;
+    const auto texts = scene.texts();
+    ASSERT_FALSE(texts.empty()) << c.what;
+    EXPECT_TRUE(texts.back().inBand && texts.back().hit) << c.what;
+  }
+}
+
+TEST(SlideScene, TheBandScrollsThroughAllItHoldsTheHitFirstAndInView) {
+  // Nine texts without a position (a diagram's nodes), the hit among them.
+  Deck deck;
+  deck.looksRead = true;
+  Slide slide;
+  slide.shapes = {Shape{true, "Title", true, {0, 0, 9144000, 1000000}}};
+  for (int n = 1; n <= 9; ++n)
+    slide.shapes.push_back(Shape{true, QStringLiteral("Node %1 of the diagram").arg(n), false, {}});
+  slide.look = plainSlideLook(slide);
+  deck.slides = {slide};
+  const SlideScene::Marks marks = hitAt(1, 8, {}, QStringLiteral("Node 7 of the diagram"), "diagram");
+  SlideScene scene(std::make_shared<const Deck>(deck), 1, QSizeF(800, 600), marks);
+  const auto texts = scene.texts();
+  const auto first = std::find_if(texts.begin(), texts.end(), [](const auto& t) { return t.inBand; });
+  ASSERT_NE(first, texts.end());
+  EXPECT_TRUE(first->hit) << "the hit comes first";
+  EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [](const auto& t) { return t.inBand; }), 9);
+  EXPECT_TRUE(isInside(scene.hitRect(), scene.band()));
+  ASSERT_GT(scene.bandScrollRange(), 0) << "more than the band has room for";
+
+  // Scrolled to its end, the last entry shows; never further.
+  EXPECT_TRUE(scene.scrollBand(1e6));
+  EXPECT_EQ(scene.bandScroll(), scene.bandScrollRange());
+  EXPECT_FALSE(scene.scrollBand(10));
+  EXPECT_TRUE(isInside(scene.texts().back().rect, scene.band()));
+  EXPECT_TRUE(scene.scrollBand(-1e6));
+  EXPECT_EQ(scene.bandScroll(), 0);
 }
 
 TEST(SlideTextBlock, WordsWrapWholeBulletsAndSymbolsShowAsDrawn) {

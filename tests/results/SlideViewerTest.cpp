@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -194,4 +196,39 @@ TEST(SlideViewer, CountsAsTheRunningHostAndTheHostsQuitClosesIt) {
   EXPECT_FALSE(viewer.isShowing());
   EXPECT_FALSE(WarnIfPowerPointOpen(hosts, prompts));
   EXPECT_TRUE(prompts.calls.empty());
+}
+
+TEST(SlideViewer, SaysSoAboveTheSlideWhenTheFileHasChangedSinceTheSearch) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString path = dir.filePath("deck.pptx");
+  auto write = [&](const char* text) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+  };
+  write("as searched");
+  FakePrompts prompts;
+  SlideViewer viewer(nullptr, prompts);
+  ShownHit hit = hitAt(1, 1, 0, 8, "training");
+  hit.foundIn = regularFileStamp(path);
+  ASSERT_TRUE(hit.foundIn);
+  viewer.setHit(hit);
+  viewer.show(path, sampleDeck(), 1);
+  EXPECT_TRUE(viewer.changedNotice().isEmpty());
+  EXPECT_FALSE(viewer.findChild<QLabel*>("changedNotice")->isVisibleTo(&viewer));
+
+  // Replaced by another file: the notice, and the slide still shows.
+  QFile::remove(path);
+  write("replaced since, and longer");
+  viewer.show(path, sampleDeck(), 1);
+  EXPECT_EQ(viewer.changedNotice(),
+            "This file has changed since it was searched; the text found may no longer be here");
+  EXPECT_TRUE(viewer.findChild<QLabel*>("changedNotice")->isVisibleTo(&viewer));
+  EXPECT_FALSE(canvasOf(viewer).scene().texts().empty());
+
+  // A row that does not know its file's stamp says nothing.
+  viewer.setHit(hitAt(1, 1, 0, 8, "training"));
+  viewer.show(path, sampleDeck(), 1);
+  EXPECT_TRUE(viewer.changedNotice().isEmpty());
 }

@@ -1,7 +1,7 @@
 // The window's search run over real files, one of which another program cuts
-// short while it is read, or whose reads fail: that file is reported as any
-// unreadable file is, the run goes on with the next one, and the rows of the
-// others stay.
+// short while it is read, or whose reads fail: that file is reported, by its
+// name, as any unreadable file is, the run goes on with the next one, and the
+// rows of the others stay.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -80,9 +80,9 @@ TEST_F(Form1ReadFailure, AFileCutShortWhileReadIsReportedAndTheRunGoesOn) {
   // The file changed while it was read; when it was read ahead, it is read
   // again when opened, and then it is a cut-off zip archive.
   const QString description = reports[0].section(QStringLiteral("\r\n"), 0, 0);
-  EXPECT_TRUE(description == "The file changed while it was read" ||
+  EXPECT_TRUE(description == "b.pptx: The file changed while it was read" ||
               description ==
-                  "The file is not a zip package, or it is truncated (its zip directory is missing)")
+                  "b.pptx: The file is not a zip package, or it is truncated (its zip directory is missing)")
       << description.toStdString();
   EXPECT_EQ(prompts.messages().last(), "Done.");
 }
@@ -93,7 +93,7 @@ TEST_F(Form1ReadFailure, AReadThatFailsMidwayIsReportedWithItsDescription) {
   EXPECT_EQ(rowFiles(), QStringList({m_paths[0], m_paths[2]}));
   const QStringList reports = prompts.errorReports();
   ASSERT_FALSE(reports.isEmpty());
-  EXPECT_TRUE(reports[0].startsWith("Input/output error\r\n")) << reports[0].toStdString();
+  EXPECT_TRUE(reports[0].startsWith("b.pptx: Input/output error\r\n")) << reports[0].toStdString();
   EXPECT_EQ(prompts.messages().last(), "Done.");
 }
 

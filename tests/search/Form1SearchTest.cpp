@@ -23,13 +23,20 @@
 
 namespace {
 // The window with scripted prompts and host, and the presentation list filled directly.
+// The built-in host shows slides in the window's viewer, as the program's own start-up has it.
+void showSlidesIn(BuiltInHostFactory& hosts, SlideShower* viewer) {
+  hosts.setShower(viewer);
+}
+void showSlidesIn(HostFactory&, SlideShower*) {}
+
 template <typename Hosts>
 struct Window {
   FakePrompts prompts;
   TempSettings settings;
   Hosts hosts;
   Form1 form{Form1Services{prompts, *settings, hosts, QString(), [] { return 1; },
-                           [](const QUrl&) { return true; }}};
+                           [](const QUrl&) { return true; },
+                           [this](SlideShower* viewer) { showSlidesIn(hosts, viewer); }}};
 
   // A control of the window by its designed name.
   template <typename T>

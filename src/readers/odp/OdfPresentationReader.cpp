@@ -537,6 +537,14 @@ class OdfParser {
       p.start = traced.start;
       p.length = traced.end - traced.start;
       Sources sources = {{"paragraph", attr(traced.node, m_n.text, "style-name")}};
+      // A deeper level of an outline takes its sizes and spacing from its
+      // level's style, as the presentation application draws it (smaller
+      // text further down), before those of the shape's own style.
+      if (traced.listLevel > 1)
+        for (const auto& [family, name] : shape)
+          if (std::strcmp(family, "presentation") == 0 && name)
+            if (const char* level = m_display->outlineLevelStyle(name, traced.listLevel))
+              sources.emplace_back("presentation", level);
       sources.insert(sources.end(), shape.begin(), shape.end());
       auto lengthOf = [&](const char* attribute) {
         const char* value = lookUp(sources, "paragraph", attribute);

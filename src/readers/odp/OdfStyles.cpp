@@ -116,3 +116,22 @@ QString OdfStyles::fontFamily(const char* fontName) const {
   const auto it = m_fonts.find(fontName);
   return it == m_fonts.end() ? QString::fromUtf8(fontName) : it->second;
 }
+
+const char* OdfStyles::outlineLevelStyle(const char* presentationStyle, int level) const {
+  static constexpr char firstLevel[] = "-outline1";
+  constexpr size_t firstLevelLength = sizeof(firstLevel) - 1;
+  pugi::xml_node style = find("presentation", presentationStyle);
+  for (int step = 0; style && step < maxParents; ++step) {
+    const char* own = attribute(style, "style:name");
+    const std::string name = own ? own : "";
+    if (name.size() > firstLevelLength &&
+        name.compare(name.size() - firstLevelLength, firstLevelLength, firstLevel) == 0) {
+      const std::string wanted =
+          name.substr(0, name.size() - firstLevelLength) + "-outline" + std::to_string(level);
+      const pugi::xml_node levelStyle = find("presentation", wanted.c_str());
+      return levelStyle ? attribute(levelStyle, "style:name") : nullptr;
+    }
+    style = find("presentation", attribute(style, "style:parent-style-name"));
+  }
+  return nullptr;
+}

@@ -29,6 +29,11 @@ class OdfStyles {
   // A list style by name: a text:list-style of its own, or the one a
   // presentation or graphic style of that name holds.
   pugi::xml_node listStyle(const char* name) const;
+  // The style of outline level `level` (from 1) of the outline a
+  // presentation style belongs to: "Default-outline3" for a style whose
+  // parents lead to "Default-outline1". Null when it belongs to none, or the
+  // master has no such level.
+  const char* outlineLevelStyle(const char* presentationStyle, int level) const;
   // The family a font declaration names (style:font-name="Arial1" -> "Arial").
   QString fontFamily(const char* fontName) const;
 

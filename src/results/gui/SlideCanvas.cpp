@@ -1,6 +1,13 @@
 #include "results/gui/SlideCanvas.h"
 
 #include <QPainter>
+#include <QWheelEvent>
+
+namespace {
+// How far one step of a mouse wheel scrolls the band: three lines of its text.
+constexpr double pixelsPerWheelStep = 3 * 18;
+constexpr double angleOfWheelStep = 120;
+}  // namespace
 
 SlideCanvas::SlideCanvas(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -30,4 +37,18 @@ void SlideCanvas::resizeEvent(QResizeEvent* event) {
 void SlideCanvas::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   scene().paint(painter);
+}
+
+void SlideCanvas::wheelEvent(QWheelEvent* event) {
+  const SlideScene& shown = scene();
+  if (shown.band().isEmpty() || !shown.band().contains(event->position())) {
+    QWidget::wheelEvent(event);
+    return;
+  }
+  // Touchpads say how far in pixels; wheels in steps.
+  const double pixels = !event->pixelDelta().isNull()
+                            ? -event->pixelDelta().y()
+                            : -event->angleDelta().y() / angleOfWheelStep * pixelsPerWheelStep;
+  if (m_scene->scrollBand(pixels)) update();
+  event->accept();
 }

@@ -8,7 +8,8 @@
 #include "results/gui/SlideScene.h"
 
 // The slide viewer's drawing area: one slide as SlideScene lays it out for
-// the widget's size, laid out again when the size or the slide changes.
+// the widget's size, laid out again when the size or the slide changes. The
+// wheel scrolls the band under the page.
 class SlideCanvas : public QWidget {
  public:
   static constexpr int pageMargin = SlideScene::pageMargin;
@@ -26,6 +27,7 @@ class SlideCanvas : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   std::shared_ptr<const Deck> m_deck;

@@ -10,7 +10,8 @@ struct Substitute {
   const char* typeface;
   const char* families;  // ';' between them
 };
-// Fonts with the same widths as those presentations name most.
+// Fonts with the same widths as those presentations name most (the package
+// depends on Carlito, Caladea and Liberation).
 constexpr Substitute substitutes[] = {
     {"calibri", "Carlito"},
     {"calibri light", "Carlito"},
@@ -27,19 +28,32 @@ constexpr Substitute substitutes[] = {
 const char* const plainFamilies = "Liberation Sans;Arimo;Nimbus Sans;DejaVu Sans";
 // Fonts with wide coverage of the signs symbol fonts stand for.
 const char* const symbolFamilies = "DejaVu Sans;Noto Sans Symbols;Noto Sans Symbols2;Symbola";
+
+QStringList familiesOf(const char* joined) {
+  return QString::fromLatin1(joined).split(QLatin1Char(';'));
+}
+
+// Tells Qt, once, which fonts stand in for the typefaces decks name, so that
+// a face the desktop lacks is drawn in one of the same widths.
+void substituteOnce() {
+  static const bool done = [] {
+    // Qt matches the names in any case.
+    for (const Substitute& s : substitutes)
+      QFont::insertSubstitutions(QString::fromLatin1(s.typeface), familiesOf(s.families));
+    return true;
+  }();
+  (void)done;
+}
 }  // namespace
 
 QFont slideFont(const QString& typeface, int pixelSize, bool bold, bool italic, bool underline) {
+  substituteOnce();
   QStringList families;
   if (symbolFontOf(typeface) != SymbolFont::None) {
-    families = QString::fromLatin1(symbolFamilies).split(QLatin1Char(';'));
+    families = familiesOf(symbolFamilies);
   } else {
-    if (!typeface.isEmpty()) families << typeface;
-    const QString key = typeface.trimmed().toLower();
-    for (const Substitute& s : substitutes)
-      if (key == QLatin1String(s.typeface))
-        families << QString::fromLatin1(s.families).split(QLatin1Char(';'));
-    families << QString::fromLatin1(plainFamilies).split(QLatin1Char(';'));
+    if (!typeface.isEmpty()) families << typeface.trimmed();
+    families << familiesOf(plainFamilies);
   }
   families.removeDuplicates();
   QFont font(families.first());

@@ -5,6 +5,7 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "results/gui/SlideFonts.h"
 
@@ -33,6 +34,8 @@ constexpr double stackMarginShare = 0.06, stackGapShare = 0.025;
 constexpr int bandTextPixels = 14;
 constexpr int bandLabelPixels = 12;
 constexpr double bandPadding = 10, bandEntryGap = 10, bandLabelGap = 3, bandGapAbove = 8;
+// The band's scroll bar: its width, its distance from the band's edge, its shortest thumb.
+constexpr double bandScrollBarWidth = 6, bandScrollBarInset = 3, bandScrollBarShortest = 24;
 
 const QColor backdropColour(0xe4, 0xe6, 0xea);
 const QColor pageColour(Qt::white);
@@ -47,7 +50,14 @@ const QColor bandColour(0xf6, 0xf7, 0xf9);
 const QColor bandLineColour(0xc8, 0xcd, 0xd5);
 const QColor labelColour(0x6b, 0x72, 0x80);
 const QColor emptyNoteColour(0xa0, 0xa6, 0xb0);
+const QColor bandScrollBarColour(0x9a, 0xa1, 0xad, 0xb0);
 constexpr double hitFramePen = 2.0;
+
+QFont bandLabelFont() {
+  QFont f = slideFont(QString(), bandLabelPixels);
+  f.setItalic(true);
+  return f;
+}
 
 bool looksLikeHeading(const QString& text) {
   return text.size() <= headingMaxChars && !text.contains(QChar(u'\r'));
@@ -121,13 +131,12 @@ CanvasSplit splitCanvas(QSizeF canvas, double slideWidth, double slideHeight, do
 
 SlideScene::SlideScene(std::shared_ptr<const Deck> deck, int slide, QSizeF canvas, const Marks& marks)
     : m_deck(std::move(deck)), m_slide(slide), m_canvas(canvas) {
-  const double w =
+  m_slideWidth =
       m_deck && m_deck->slideWidth > 0 ? static_cast<double>(m_deck->slideWidth) : defaultSlideWidth;
-  const double h =
+  m_slideHeight =
       m_deck && m_deck->slideHeight > 0 ? static_cast<double>(m_deck->slideHeight) : defaultSlideHeight;
   if (!m_deck || slide < 1 || slide > static_cast<int>(m_deck->slides.size())) {
-    m_page = splitCanvas(canvas, w, h, 0, pageMargin, largestBandShare).page;
-    m_scale = m_page.width() / w;
+    placePageAndBand();
     return;
   }
   layOut(m_deck->slides[static_cast<size_t>(slide - 1)], marks);
@@ -143,132 +152,280 @@ QRectF SlideScene::toCanvas(const ShapeBox& box) const {
                 static_cast<double>(box.cy) * m_scale);
 }
 
+// One text the band lists, under its caption.
+struct SlideScene::BandEntry {
+  TextLook text;
+  QString label;
+  bool hit = false;  // the row's own text: it comes first
+};
+
+namespace {
+// Texts without a position, which the band lists on a slide where something has one.
+bool unplacedText(const ShapeLook& s) {
+  return !s.placedWithRoom() && s.text && !s.text->text.isEmpty() &&
+         (s.where.isEmpty() || s.kind == ShapeLook::Kind::Text);
+}
+
+bool anyPlaced(const SlideLook& look) {
+  return std::any_of(look.shapes.begin(), look.shapes.end(), [](const ShapeLook& s) { return s.placed; });
+}
+
+// Why the band lists a text, after where it sits.
+QString bandCaption(int shape, const QString& where, const char* why) {
+  return placeLabel(shape, where) + QLatin1String(why);
+}
+}  // namespace
+
 void SlideScene::layOut(const Slide& slide, const Marks& marks) {
   const SlideLook plain = m_deck->looksRead ? SlideLook{} : plainSlideLook(slide);
   const SlideLook& look = m_deck->looksRead ? slide.look : plain;
-  const double slideW = m_deck->slideWidth > 0 ? static_cast<double>(m_deck->slideWidth) : defaultSlideWidth;
-  const double slideH =
-      m_deck->slideHeight > 0 ? static_cast<double>(m_deck->slideHeight) : defaultSlideHeight;
+  std::optional<HitLocation> located;
+  if (marks.hit && marks.hit->slide == m_slide) located = locateHit(slide, look, *marks.hit);
+  const HitLocation* hit = located ? &*located : nullptr;
 
-  std::optional<HitLocation> hit;
-  if (marks.hit && marks.hit->slide == m_slide) hit = locateHit(slide, look, *marks.hit);
-
-  // Texts without a position: on a slide where something has one they go to
-  // the band; where nothing has, they are stacked on the page.
-  bool anyPlaced = false;
-  std::vector<const ShapeLook*> unplaced;
-  for (const ShapeLook& s : look.shapes) {
-    if (s.placed) anyPlaced = true;
-    if (!s.placedWithRoom() && s.text && !s.text->text.isEmpty() &&
-        (s.where.isEmpty() || s.kind == ShapeLook::Kind::Text))
-      unplaced.push_back(&s);
-  }
-  std::vector<std::pair<const TextLook*, QString>> bandEntries;
-  TextLook hitText;
-  if (hit && !hit->onSlide && !hit->text.isEmpty() && (anyPlaced || !hit->place.shape)) {
-    hitText = plainTextLook(hit->text);
-    bandEntries.emplace_back(&hitText,
-                             hit->label + (hit->place.shape ? QStringLiteral(" (no position on the slide)")
-                                                            : QStringLiteral(" (not drawn on the slide)")));
-  }
-  std::vector<TextLook> unplacedTexts;
-  unplacedTexts.reserve(unplaced.size());
-  if (anyPlaced)
-    for (const ShapeLook* s : unplaced) {
-      if (hit && hit->place.shape == s) continue;
-      unplacedTexts.push_back(plainTextLook(s->text->text));
-      bandEntries.emplace_back(
-          &unplacedTexts.back(),
-          (s->where.isEmpty() ? QStringLiteral("Shape %1").arg(s->shape)
-                              : QStringLiteral("Shape %1, %2").arg(s->shape).arg(s->where)) +
-              QStringLiteral(" (no position on the slide)"));
-    }
-
-  const double bandWidth = m_canvas.width() - 2 * pageMargin;
-  if (!bandEntries.empty()) layOutBand(bandEntries, hit ? &*hit : nullptr, marks, bandWidth);
-  double bandHeight = 0;
-  for (const Item& item : m_bandItems) bandHeight = std::max(bandHeight, item.box.bottom());
-  if (!m_bandItems.empty()) bandHeight += bandPadding;
-  const CanvasSplit split = splitCanvas(m_canvas, slideW, slideH, bandHeight, pageMargin, largestBandShare);
-  m_page = split.page;
-  m_band = split.band;
-  m_scale = m_page.width() / slideW;
-  // The band's items were laid out from (0, 0): move them into the band, the hit in view.
-  if (!m_bandItems.empty()) {
-    double offset = 0;
-    if (m_hitInBand && m_hitRect.bottom() + bandPadding > m_band.height())
-      offset = std::min(m_hitRect.center().y() - m_band.height() / 2, bandHeight - m_band.height());
-    m_bandOffset = std::max(0.0, offset);
-    const QPointF shift(m_band.left(), m_band.top() - m_bandOffset);
-    for (Item& item : m_bandItems) {
-      item.box.translate(shift);
-      item.transform = QTransform::fromTranslate(item.box.left(), item.box.top());
-    }
-    if (m_hitInBand) m_hitRect.translate(shift);
-  }
-
-  for (const ShapeLook& s : look.shapes) {
-    const QRectF box = toCanvas(s.box);
-    if (s.table && s.placedWithRoom()) {
-      layOutTable(s, box, hit ? &*hit : nullptr, marks);
-      continue;
-    }
-    if (s.text && s.placedWithRoom() && !s.text->text.isEmpty()) {
-      layOutText(s, *s.text, s.where, box, s.rotation, hit ? &*hit : nullptr, marks);
-      if (s.outlined) {
-        Item outline;
-        outline.kind = Item::Kind::Shape;
-        outline.box = box;
-        outline.rotation = s.rotation;
-        m_items.insert(m_items.end() - 1, std::move(outline));  // under its text
-      }
-      continue;
-    }
-    if (!s.placed) continue;
-    Item item;
-    item.box = box;
-    item.rotation = s.rotation;
-    switch (s.kind) {
-      case ShapeLook::Kind::Group:
-        continue;  // its members are drawn
-      case ShapeLook::Kind::Line:
-        item.kind = Item::Kind::Connector;
-        break;
-      case ShapeLook::Kind::Shape:
-      case ShapeLook::Kind::Text:
-        item.kind = Item::Kind::Shape;
-        break;
-      default:
-        item.kind = Item::Kind::StandIn;
-        break;
-    }
-    m_items.push_back(std::move(item));
-  }
-
-  if (!anyPlaced && !unplaced.empty()) {
-    // Nothing has a position: the texts one below the other, each in a share
-    // of the page that grows with its length.
-    const double margin = m_page.height() * stackMarginShare, gap = m_page.height() * stackGapShare;
-    const QRectF area = m_page.adjusted(margin, margin, -margin, -margin);
-    double total = 0;
-    std::vector<double> weights;
-    for (const ShapeLook* s : unplaced) {
-      const double lines = static_cast<double>(s->text->paragraphs.size()) + s->text->text.size() / 60.0;
-      weights.push_back(lines);
-      total += lines;
-    }
-    const double room = area.height() - gap * static_cast<double>(unplaced.size() - 1);
-    double y = area.top();
-    for (size_t i = 0; i < unplaced.size(); ++i) {
-      const double h = room * weights[i] / total;
-      layOutText(*unplaced[i], *unplaced[i]->text, unplaced[i]->where,
-                 QRectF(area.left(), y, area.width(), h), 0, hit ? &*hit : nullptr, marks);
-      y += h + gap;
-    }
+  std::vector<BandEntry> entries = bandEntries(look, hit);
+  arrange(look, entries, hit, marks);
+  // Text that runs out of its box, or a box that reaches past the slide's
+  // edge, may leave the hit where the page does not show it: the band shows
+  // it as well, first.
+  if (pageHidesHit(hit)) {
+    entries.insert(entries.begin(),
+                   BandEntry{plainTextLook(hit->text),
+                             bandCaption(hit->shape, hit->where, " (runs past the slide's edge)"), true});
+    arrange(look, entries, hit, marks);
   }
   m_anyText =
       std::any_of(m_items.begin(), m_items.end(), [](const Item& i) { return i.kind == Item::Kind::Text; }) ||
       !m_bandItems.empty();
+}
+
+std::vector<SlideScene::BandEntry> SlideScene::bandEntries(const SlideLook& look,
+                                                           const HitLocation* hit) const {
+  // Texts without a position: on a slide where something has one they go to
+  // the band; where nothing has, they are stacked on the page.
+  const bool placed = anyPlaced(look);
+  std::vector<BandEntry> entries;
+  if (hit && !hit->onSlide && !hit->text.isEmpty() && (placed || !hit->place.shape))
+    entries.push_back(
+        {plainTextLook(hit->text),
+         bandCaption(hit->shape, hit->where,
+                     hit->place.shape ? " (no position on the slide)" : " (not drawn on the slide)"),
+         true});
+  if (placed)
+    for (const ShapeLook& s : look.shapes) {
+      if (!unplacedText(s) || (hit && hit->place.shape == &s)) continue;
+      entries.push_back(
+          {plainTextLook(s.text->text), bandCaption(s.shape, s.where, " (no position on the slide)"), false});
+    }
+  return entries;
+}
+
+void SlideScene::arrange(const SlideLook& look, const std::vector<BandEntry>& entries, const HitLocation* hit,
+                         const Marks& marks) {
+  m_items.clear();
+  m_bandItems.clear();
+  m_pageHitRect = m_bandHitRect = QRectF();
+  layOutBand(entries, hit, marks, m_canvas.width() - 2 * pageMargin);
+  placePageAndBand();
+  layOutPage(look, hit, marks);
+}
+
+void SlideScene::layOutBand(const std::vector<BandEntry>& entries, const HitLocation* hit, const Marks& marks,
+                            double width) {
+  // Laid out from (0, 0); moved into the band once its place is known.
+  const double textWidth = std::max(1.0, width - 2 * bandPadding);
+  SlideTextBlock::Scale scale;
+  scale.pixelsPerEmu = 1.0 / emuPerPoint;  // one pixel per point: sizes in hundredths of a pixel
+  scale.unknownSize = bandTextPixels * 100;
+  const QFont labelFont = bandLabelFont();
+  double y = bandPadding;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const BandEntry& entry = entries[i];
+    if (i > 0) y += bandEntryGap;
+    Item item;
+    item.kind = Item::Kind::Text;
+    item.inBand = true;
+    item.label = entry.label;
+    y += QFontMetricsF(labelFont).height() + bandLabelGap;
+    item.block.emplace(entry.text, textWidth, scale);
+    item.box = QRectF(bandPadding, y, textWidth, item.block->height());
+    for (const auto& [start, length] : occurrencesOf(entry.text.text, marks.term, marks.matchCase)) {
+      item.marks.push_back({start, length, termColour});
+      ++item.termMarks;
+    }
+    if (entry.hit && hit) {
+      item.shape = hit->shape;
+      item.where = hit->where;
+      item.hitRanges = hit->ranges;
+      for (const auto& [start, length] : hit->ranges) item.marks.push_back({start, length, hitColour});
+      for (const auto& [start, length] : hit->ranges)
+        for (const QRectF& r : item.block->rangeRects(start, length))
+          m_bandHitRect |= r.translated(item.box.topLeft());
+    }
+    y += item.block->height();
+    m_bandItems.push_back(std::move(item));
+  }
+  m_bandContentHeight = m_bandItems.empty() ? 0.0 : y + bandPadding;
+}
+
+void SlideScene::placePageAndBand() {
+  const CanvasSplit split =
+      splitCanvas(m_canvas, m_slideWidth, m_slideHeight, m_bandContentHeight, pageMargin, largestBandShare);
+  m_page = split.page;
+  m_band = split.band;
+  m_scale = m_page.width() / m_slideWidth;
+  m_bandOffset = 0;
+  if (m_bandItems.empty()) return;
+  // The band's items were laid out from (0, 0): into the band, scrolled to the hit.
+  const QPointF shift(m_band.left(), m_band.top());
+  for (Item& item : m_bandItems) {
+    item.box.translate(shift);
+    item.transform = QTransform::fromTranslate(item.box.left(), item.box.top());
+  }
+  if (!m_bandHitRect.isEmpty()) {
+    m_bandHitRect.translate(shift);
+    if (m_bandHitRect.bottom() + bandPadding > m_band.bottom())
+      scrollBand(m_bandHitRect.center().y() - m_band.center().y());
+  }
+}
+
+bool SlideScene::scrollBand(double pixels) {
+  const double offset = std::clamp(m_bandOffset + pixels, 0.0, bandScrollRange());
+  const double by = offset - m_bandOffset;
+  if (by == 0) return false;
+  m_bandOffset = offset;
+  for (Item& item : m_bandItems) {
+    item.box.translate(0, -by);
+    item.transform = QTransform::fromTranslate(item.box.left(), item.box.top());
+  }
+  if (!m_bandHitRect.isEmpty()) m_bandHitRect.translate(0, -by);
+  return true;
+}
+
+void SlideScene::layOutPage(const SlideLook& look, const HitLocation* hit, const Marks& marks) {
+  for (const ShapeLook& s : look.shapes) layOutShape(s, hit, marks);
+  if (!anyPlaced(look)) {
+    std::vector<const ShapeLook*> unplaced;
+    for (const ShapeLook& s : look.shapes)
+      if (unplacedText(s)) unplaced.push_back(&s);
+    if (!unplaced.empty()) stackUnplaced(unplaced, hit, marks);
+  }
+}
+
+bool SlideScene::pageHidesHit(const HitLocation* hit) const {
+  if (!hit || !hit->onSlide || hit->ranges.empty() || !m_bandHitRect.isEmpty()) return false;
+  // Half a pixel of slack: a mark that ends on the page's edge is on it.
+  return m_pageHitRect.isEmpty() || !m_page.adjusted(-0.5, -0.5, 0.5, 0.5).contains(m_pageHitRect);
+}
+
+void SlideScene::layOutShape(const ShapeLook& s, const HitLocation* hit, const Marks& marks) {
+  const QRectF box = toCanvas(s.box);
+  if (s.table && s.placedWithRoom()) {
+    layOutTable(s, box, hit, marks);
+    return;
+  }
+  if (s.text && s.placedWithRoom() && !s.text->text.isEmpty()) {
+    layOutText(s, *s.text, s.where, box, s.rotation, hit, marks);
+    if (s.outlined) {
+      Item outline;
+      outline.kind = Item::Kind::Shape;
+      outline.box = box;
+      outline.rotation = s.rotation;
+      m_items.insert(m_items.end() - 1, std::move(outline));  // under its text
+    }
+    return;
+  }
+  if (!s.placed) return;
+  Item item;
+  item.box = box;
+  item.rotation = s.rotation;
+  switch (s.kind) {
+    case ShapeLook::Kind::Group:
+      return;  // its members are drawn
+    case ShapeLook::Kind::Line:
+      item.kind = Item::Kind::Connector;
+      break;
+    case ShapeLook::Kind::Shape:
+    case ShapeLook::Kind::Text:
+      item.kind = Item::Kind::Shape;
+      break;
+    default:
+      item.kind = Item::Kind::StandIn;
+      break;
+  }
+  m_items.push_back(std::move(item));
+}
+
+void SlideScene::stackUnplaced(const std::vector<const ShapeLook*>& shapes, const HitLocation* hit,
+                               const Marks& marks) {
+  // Nothing has a position: the texts one below the other, each in a share
+  // of the page that grows with its length.
+  const double margin = m_page.height() * stackMarginShare, gap = m_page.height() * stackGapShare;
+  const QRectF area = m_page.adjusted(margin, margin, -margin, -margin);
+  double total = 0;
+  std::vector<double> weights;
+  for (const ShapeLook* s : shapes) {
+    const double lines = static_cast<double>(s->text->paragraphs.size()) + s->text->text.size() / 60.0;
+    weights.push_back(lines);
+    total += lines;
+  }
+  const double room = area.height() - gap * static_cast<double>(shapes.size() - 1);
+  double y = area.top();
+  for (size_t i = 0; i < shapes.size(); ++i) {
+    const double h = room * weights[i] / total;
+    layOutText(*shapes[i], *shapes[i]->text, shapes[i]->where, QRectF(area.left(), y, area.width(), h), 0,
+               hit, marks);
+    y += h + gap;
+  }
+}
+
+namespace {
+// The largest value in [lo, hi] at which a text laid out by `heightAt`
+// stays within `room`, found by halving; lo when even that does not fit.
+double largestFitting(double lo, double hi, double room, const std::function<double(double)>& heightAt) {
+  for (int step = 0; step < fitSteps; ++step) {
+    const double mid = (lo + hi) / 2;
+    (heightAt(mid) <= room ? lo : hi) = mid;
+  }
+  return lo;
+}
+}  // namespace
+
+SlideTextBlock SlideScene::fittedBlock(const TextLook& text, QRectF box, double innerW, double innerH,
+                                       bool& centreHeading) const {
+  SlideTextBlock::Scale scale;
+  scale.pixelsPerEmu = m_scale;
+  centreHeading = false;
+  if (sizesKnown(text)) {
+    // The file's sizes; text it asks to shrink to its box shrinks, down to a floor.
+    scale.fontScale = text.fontScale / 100000.0;
+    scale.lineScale = 1.0 - text.lineSpacingReduction / 100000.0;
+    SlideTextBlock block(text, innerW, scale);
+    if (!text.shrinkToFit || block.height() <= innerH) return block;
+    scale.fontScale = largestFitting(smallestFontScale, scale.fontScale, innerH, [&](double fontScale) {
+      SlideTextBlock::Scale tried = scale;
+      tried.fontScale = fontScale;
+      return SlideTextBlock(text, innerW, tried).height();
+    });
+    return SlideTextBlock(text, innerW, scale);
+  }
+  // No sizes: the largest that fits, a heading larger than body text.
+  const double pageH = m_page.height();
+  const bool heading = looksLikeHeading(text.text) && box.height() <= pageH * headingMaxHeightShare;
+  const double smallest = std::max<double>(smallestPixels, pageH * smallestShare);
+  const double largest = std::max(smallest, pageH * (heading ? headingShare : bodyShare));
+  scale.unknownSize = sizeForPixels(largest, m_scale);
+  SlideTextBlock block(text, innerW, scale);
+  // A heading without a size of its own reads best centred in its box.
+  centreHeading = heading && text.anchor == TextLook::Anchor::Top && !m_deck->looksRead;
+  if (block.height() <= innerH) return block;
+  const double pixels = largestFitting(smallest, largest, innerH, [&](double tried) {
+    SlideTextBlock::Scale at = scale;
+    at.unknownSize = sizeForPixels(tried, m_scale);
+    return SlideTextBlock(text, innerW, at).height();
+  });
+  scale.unknownSize = sizeForPixels(pixels, m_scale);
+  return SlideTextBlock(text, innerW, scale);
 }
 
 void SlideScene::layOutText(const ShapeLook& shape, const TextLook& text, const QString& where, QRectF box,
@@ -293,48 +450,13 @@ void SlideScene::layOutText(const ShapeLook& shape, const TextLook& text, const 
   const double innerH =
       std::max(1.0, frameRect.height() - top - static_cast<double>(text.insetBottom) * m_scale);
 
-  SlideTextBlock::Scale scale;
-  scale.pixelsPerEmu = m_scale;
-  std::optional<SlideTextBlock> block;
-  if (sizesKnown(text)) {
-    scale.fontScale = text.fontScale / 100000.0;
-    scale.lineScale = 1.0 - text.lineSpacingReduction / 100000.0;
-    block.emplace(text, innerW, scale);
-    if (text.shrinkToFit && block->height() > innerH) {
-      double lo = smallestFontScale, hi = scale.fontScale;
-      for (int step = 0; step < fitSteps; ++step) {
-        const double mid = (lo + hi) / 2;
-        scale.fontScale = mid;
-        (SlideTextBlock(text, innerW, scale).height() <= innerH ? lo : hi) = mid;
-      }
-      scale.fontScale = lo;
-      block.emplace(text, innerW, scale);
-    }
-  } else {
-    // No sizes: the largest that fits, a heading larger than body text.
-    const double pageH = m_page.height();
-    const bool heading = looksLikeHeading(text.text) && box.height() <= pageH * headingMaxHeightShare;
-    const double smallest = std::max<double>(smallestPixels, pageH * smallestShare);
-    double lo = smallest, hi = std::max(smallest, pageH * (heading ? headingShare : bodyShare));
-    scale.unknownSize = sizeForPixels(hi, m_scale);
-    block.emplace(text, innerW, scale);
-    if (block->height() > innerH) {
-      for (int step = 0; step < fitSteps; ++step) {
-        const double mid = (lo + hi) / 2;
-        scale.unknownSize = sizeForPixels(mid, m_scale);
-        (SlideTextBlock(text, innerW, scale).height() <= innerH ? lo : hi) = mid;
-      }
-      scale.unknownSize = sizeForPixels(lo, m_scale);
-      block.emplace(text, innerW, scale);
-    }
-    // A heading without a size of its own reads best centred in its box.
-    if (heading && text.anchor == TextLook::Anchor::Top && !m_deck->looksRead)
-      item.blockAt.setY(std::max(0.0, (innerH - block->height()) / 2));
-  }
+  bool centreHeading = false;
+  SlideTextBlock block = fittedBlock(text, box, innerW, innerH, centreHeading);
+  if (centreHeading) item.blockAt.setY(std::max(0.0, (innerH - block.height()) / 2));
   const double anchorShare = text.anchor == TextLook::Anchor::Middle   ? 0.5
                              : text.anchor == TextLook::Anchor::Bottom ? 1.0
                                                                        : 0.0;
-  item.blockAt += QPointF(left, top + (innerH - block->height()) * anchorShare);
+  item.blockAt += QPointF(left, top + (innerH - block.height()) * anchorShare);
   item.transform = Frame{frameRect, rotation + text.rotation}.transform();
 
   // The term wherever it occurs; the row's own occurrence over it.
@@ -346,8 +468,8 @@ void SlideScene::layOutText(const ShapeLook& shape, const TextLook& text, const 
     item.hitRanges = hit->ranges;
     for (const auto& [start, length] : hit->ranges) item.marks.push_back({start, length, hitColour});
     for (const auto& [start, length] : hit->ranges)
-      for (const QRectF& r : block->rangeRects(start, length))
-        m_hitRect |= item.transform.mapRect(r.translated(item.blockAt));
+      for (const QRectF& r : block.rangeRects(start, length))
+        m_pageHitRect |= item.transform.mapRect(r.translated(item.blockAt));
   }
   item.block = std::move(block);
   m_items.push_back(std::move(item));
@@ -404,49 +526,6 @@ void SlideScene::layOutTable(const ShapeLook& shape, QRectF box, const HitLocati
   m_items.push_back(std::move(grid));
   for (const auto& [cell, rect] : placed)
     if (!cell->text.text.isEmpty()) layOutText(shape, cell->text, cell->where, rect, 0, hit, marks);
-}
-
-void SlideScene::layOutBand(const std::vector<std::pair<const TextLook*, QString>>& entries,
-                            const HitLocation* hit, const Marks& marks, double width) {
-  // Laid out from (0, 0); moved into the band once its place is known.
-  const double textWidth = std::max(1.0, width - 2 * bandPadding);
-  SlideTextBlock::Scale scale;
-  scale.pixelsPerEmu = 1.0 / emuPerPoint;  // one pixel per point: sizes in hundredths of a pixel
-  scale.unknownSize = bandTextPixels * 100;
-  const QFont labelFont = [] {
-    QFont f = slideFont(QString(), bandLabelPixels);
-    f.setItalic(true);
-    return f;
-  }();
-  double y = bandPadding;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const auto& [text, label] = entries[i];
-    if (i > 0) y += bandEntryGap;
-    Item item;
-    item.kind = Item::Kind::Text;
-    item.inBand = true;
-    item.label = label;
-    y += QFontMetricsF(labelFont).height() + bandLabelGap;
-    item.block.emplace(*text, textWidth, scale);
-    item.box = QRectF(bandPadding, y, textWidth, item.block->height());
-    for (const auto& [start, length] : occurrencesOf(text->text, marks.term, marks.matchCase)) {
-      item.marks.push_back({start, length, termColour});
-      ++item.termMarks;
-    }
-    const bool isHit = hit && i == 0 && !hit->onSlide && text->text == hit->text;
-    if (isHit) {
-      item.shape = hit->shape;
-      item.where = hit->where;
-      item.hitRanges = hit->ranges;
-      for (const auto& [start, length] : hit->ranges) item.marks.push_back({start, length, hitColour});
-      for (const auto& [start, length] : hit->ranges)
-        for (const QRectF& r : item.block->rangeRects(start, length))
-          m_hitRect |= r.translated(item.box.topLeft());
-      m_hitInBand = !m_hitRect.isEmpty();
-    }
-    y += item.block->height();
-    m_bandItems.push_back(std::move(item));
-  }
 }
 
 std::vector<SlideScene::DrawnText> SlideScene::texts() const {
@@ -547,35 +626,42 @@ void SlideScene::paint(QPainter& painter) const {
     painter.drawRect(m_band);
     painter.save();
     painter.setClipRect(m_band);
-    QFont labelFont = slideFont(QString(), bandLabelPixels);
-    labelFont.setItalic(true);
+    const QFont labelFont = bandLabelFont();
+    const QFontMetricsF metrics(labelFont);
     for (const Item& item : m_bandItems) {
       painter.setFont(labelFont);
       painter.setPen(labelColour);
-      const QFontMetricsF metrics(labelFont);
       painter.drawText(QPointF(item.box.left(), item.box.top() - bandLabelGap - metrics.descent()),
                        item.label);
       item.block->draw(painter, item.box.topLeft(), item.marks, inkColour);
+    }
+    // Where the shown part sits in the whole list, when there is more than shows.
+    if (const double range = bandScrollRange(); range > 0) {
+      const double track = m_band.height() - 2 * bandScrollBarInset;
+      const double thumb = std::max(bandScrollBarShortest, track * m_band.height() / m_bandContentHeight);
+      const double top = m_band.top() + bandScrollBarInset + (track - thumb) * m_bandOffset / range;
+      QPainterPath path;
+      path.addRoundedRect(
+          QRectF(m_band.right() - bandScrollBarInset - bandScrollBarWidth, top, bandScrollBarWidth, thumb),
+          bandScrollBarWidth / 2, bandScrollBarWidth / 2);
+      painter.fillPath(path, bandScrollBarColour);
     }
     painter.restore();
   }
 
   // The row's occurrence framed on top of everything, wherever it is drawn.
-  if (!m_hitRect.isEmpty()) {
+  if (!hitRect().isEmpty()) {
     painter.save();
     painter.setPen(QPen(hitFrameColour, hitFramePen));
     painter.setBrush(Qt::NoBrush);
     for (const std::vector<Item>* items : {&m_items, &m_bandItems})
       for (const Item& item : *items) {
         if (item.hitRanges.empty()) continue;
-        const QTransform t =
-            item.inBand ? QTransform::fromTranslate(item.box.left(), item.box.top()) : item.transform;
         const QPointF at = item.inBand ? QPointF() : item.blockAt;
-        if (item.inBand) painter.setClipRect(m_band);
+        painter.setClipRect(item.inBand ? m_band : m_page);
         for (const auto& [start, length] : item.hitRanges)
           for (const QRectF& r : item.block->rangeRects(start, length))
-            painter.drawPolygon(t.map(QPolygonF(r.translated(at).adjusted(-2, -1, 2, 1))));
-        painter.setClipping(false);
+            painter.drawPolygon(item.transform.map(QPolygonF(r.translated(at).adjusted(-2, -1, 2, 1))));
       }
     painter.restore();
   }

@@ -4,6 +4,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -30,9 +31,11 @@ CanvasSplit splitCanvas(QSizeF canvas, double slideWidth, double slideHeight, do
 // with their fonts, levels and bullets; tables in their grids; pictures,
 // charts, media and other shapes as outlines only, never covering text), the
 // term marked wherever it occurs and the row's own occurrence marked
-// strongly and framed on top of everything. When the slide does not place
-// the hit's text, a band under the page shows that text with the hit, as do
-// other texts the slide has no position for.
+// strongly and framed on top of everything. A band under the page lists what
+// the slide has no position for, each text under a caption that says where
+// it sits; when the slide does not place the hit's text, or places it past
+// the page's edge, the band shows that text first, with the hit in view. The
+// band scrolls when it holds more than it has room for.
 class SlideScene {
  public:
   // Space around the page inside the canvas, in pixels.
@@ -54,6 +57,13 @@ class SlideScene {
   QRectF page() const { return m_page; }
   QRectF band() const { return m_band; }  // empty when there is none
 
+  // How far the band's content is scrolled up, and the most it can be.
+  double bandScroll() const { return m_bandOffset; }
+  double bandScrollRange() const { return std::max(0.0, m_bandContentHeight - m_band.height()); }
+  // Scrolls the band's content by `pixels` (positive: further down the
+  // list), within its range; false when it did not move.
+  bool scrollBand(double pixels);
+
   // Each text drawn, in drawing order (the band's last).
   struct DrawnText {
     int shape = 0;
@@ -68,9 +78,9 @@ class SlideScene {
   };
   std::vector<DrawnText> texts() const;
   // Where the row's occurrence is drawn (empty when not on this slide) and
-  // whether that is in the band.
-  QRectF hitRect() const { return m_hitRect; }
-  bool hitInBand() const { return m_hitInBand; }
+  // whether that is in the band (also when the page draws it past its edge).
+  QRectF hitRect() const { return m_bandHitRect.isEmpty() ? m_pageHitRect : m_bandHitRect; }
+  bool hitInBand() const { return !m_bandHitRect.isEmpty(); }
   // The outlines drawn for shapes without text (pictures, charts, shapes), in canvas coordinates.
   std::vector<QRectF> outlines() const;
 
@@ -78,12 +88,25 @@ class SlideScene {
 
  private:
   struct Item;
+  struct BandEntry;
   void layOut(const Slide& slide, const Marks& marks);
+  // The phases of laying out a slide, in order; arrange() runs the last three.
+  std::vector<BandEntry> bandEntries(const SlideLook& look, const HitLocation* hit) const;
+  void arrange(const SlideLook& look, const std::vector<BandEntry>& entries, const HitLocation* hit,
+               const Marks& marks);
+  void layOutBand(const std::vector<BandEntry>& entries, const HitLocation* hit, const Marks& marks,
+                  double width);
+  void placePageAndBand();
+  void layOutPage(const SlideLook& look, const HitLocation* hit, const Marks& marks);
+  bool pageHidesHit(const HitLocation* hit) const;
+
+  void layOutShape(const ShapeLook& shape, const HitLocation* hit, const Marks& marks);
+  void stackUnplaced(const std::vector<const ShapeLook*>& shapes, const HitLocation* hit, const Marks& marks);
   void layOutText(const ShapeLook& shape, const TextLook& text, const QString& where, QRectF box,
                   double rotation, const HitLocation* hit, const Marks& marks);
+  SlideTextBlock fittedBlock(const TextLook& text, QRectF box, double innerW, double innerH,
+                             bool& centreHeading) const;
   void layOutTable(const ShapeLook& shape, QRectF box, const HitLocation* hit, const Marks& marks);
-  void layOutBand(const std::vector<std::pair<const TextLook*, QString>>& entries, const HitLocation* hit,
-                  const Marks& marks, double width);
   QRectF toCanvas(const ShapeBox& box) const;
 
   std::shared_ptr<const Deck> m_deck;
@@ -91,10 +114,11 @@ class SlideScene {
   QSizeF m_canvas;
   double m_scale = 0;  // pixels per EMU
   QRectF m_page, m_band;
-  double m_bandOffset = 0;  // the band's content scrolled up by this much to show the hit
+  double m_slideWidth = 0, m_slideHeight = 0;  // in EMU
+  double m_bandOffset = 0;                     // the band's content scrolled up by this much
+  double m_bandContentHeight = 0;
   std::vector<Item> m_items;
   std::vector<Item> m_bandItems;
-  QRectF m_hitRect;
-  bool m_hitInBand = false;
+  QRectF m_pageHitRect, m_bandHitRect;
   bool m_anyText = false;
 };

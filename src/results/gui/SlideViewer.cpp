@@ -29,7 +29,16 @@ SlideViewer::SlideViewer(OpenFile openFile, Prompts& prompts, QWidget* parent)
   setAttribute(Qt::WA_DeleteOnClose, false);
   resize(initialWidth, initialHeight);
 
+  // The canvas is the first child widget, as lookups by type expect.
   m_canvas = new SlideCanvas(this);
+  m_changed = new QLabel(this);
+  m_changed->setObjectName(QStringLiteral("changedNotice"));
+  m_changed->setWordWrap(true);
+  m_changed->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  m_changed->setStyleSheet(
+      QStringLiteral("QLabel { background: #fff4ce; color: #4d3800; padding: 6px 10px; "
+                     "border-bottom: 1px solid #e8d48a; }"));
+  m_changed->hide();
   m_previous = new QPushButton(tr("\u2039 Previous"), this);
   m_next = new QPushButton(tr("Next \u203A"), this);
   m_number = new QSpinBox(this);
@@ -62,6 +71,7 @@ SlideViewer::SlideViewer(OpenFile openFile, Prompts& prompts, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
+  layout->addWidget(m_changed);
   layout->addWidget(m_canvas, 1);
   layout->addLayout(bar);
 
@@ -91,6 +101,11 @@ void SlideViewer::show(const QString& path, const Deck& deck, int slide) {
   m_path = path;
   m_deck = std::make_shared<const Deck>(deck);
   m_marks = m_nextMarks;
+  // The file as it is now against the one the row was found in: the text
+  // found may have moved or gone, and what the slide shows is the file as it is.
+  const bool changed = m_marks.hit && m_marks.hit->foundIn && regularFileStamp(path) != m_marks.hit->foundIn;
+  m_changed->setText(changed ? changedSinceSearchText() : QString());
+  m_changed->setVisible(changed);
   m_slide = 0;
   goToSlide(slide);
   if (!m_sized) {
@@ -166,6 +181,14 @@ void SlideViewer::openInDefaultApplication() {
   if (!opened)
     m_prompts.message(noApplicationText(m_path), shortAppTitle(), Prompts::Buttons::Ok,
                       Prompts::Icon::Warning);
+}
+
+QString SlideViewer::changedSinceSearchText() {
+  return QStringLiteral("This file has changed since it was searched; the text found may no longer be here");
+}
+
+QString SlideViewer::changedNotice() const {
+  return m_changed->text();
 }
 
 QString SlideViewer::statusText() const {

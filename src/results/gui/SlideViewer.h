@@ -4,8 +4,8 @@
 #include <functional>
 #include <memory>
 
-#include "readers/Deck.h"
 #include "host/SlideShower.h"
+#include "readers/Deck.h"
 #include "results/ShownHit.h"
 #include "results/gui/SlideScene.h"
 
@@ -18,8 +18,10 @@ class SlideCanvas;
 // The window that shows a result at its slide: the slide drawn as SlideScene
 // draws it, the row's occurrence marked where the slide shows it (or in a
 // band under it), the term marked wherever it occurs, and a bar to move
-// between slides or hand the file to the desktop's own application. It stays
-// open until closed (or the host quits) and is reused for the next result.
+// between slides or hand the file to the desktop's own application. A line
+// above the slide says when the file is no longer the one the row was found
+// in. It stays open until closed (or the host quits) and is reused for the
+// next result.
 class SlideViewer : public QWidget, public SlideShower {
   Q_OBJECT
 
@@ -47,6 +49,10 @@ class SlideViewer : public QWidget, public SlideShower {
   void openInDefaultApplication();
   static QString noApplicationText(const QString& path);
   QString statusText() const;
+  // The line above the slide that says the file has changed since the row
+  // was found in it; empty when it has not (or that is not known).
+  QString changedNotice() const;
+  static QString changedSinceSearchText();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -66,6 +72,7 @@ class SlideViewer : public QWidget, public SlideShower {
   SlideScene::Marks m_marks, m_nextMarks;
   bool m_sized = false;
 
+  QLabel* m_changed;
   SlideCanvas* m_canvas;
   QPushButton* m_previous;
   QPushButton* m_next;
