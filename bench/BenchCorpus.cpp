@@ -6,26 +6,13 @@
 #include <QJsonObject>
 #include <array>
 
+#include "BenchRandom.h"
 #include "writer/PresentationWriter.h"
 
 using W = PresentationWriter;
 
 namespace {
-// splitmix64: the same stream on every platform and library, unlike <random>'s distributions.
-class Random {
- public:
-  explicit Random(quint64 seed) : m_state(seed) {}
-  quint64 next() {
-    quint64 z = (m_state += 0x9e3779b97f4a7c15ULL);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-    return z ^ (z >> 31);
-  }
-  int below(int n) { return static_cast<int>(next() % static_cast<quint64>(n)); }
-
- private:
-  quint64 m_state;
-};
+using Random = BenchRandom;
 
 // Filler words; none of them holds a piece of the needle.
 constexpr std::array<const char*, 48> words = {

@@ -64,20 +64,22 @@ double processCpuSeconds() {
          usage.ru_stime.tv_usec / 1e6;
 }
 
-ProcessRun bestRun(const QStringList& args, int runs) {
-  ProcessRun best;
-  bool sameOutput = true;
-  long peak = 0;
-  double cpu = 1e300;
-  for (int i = 0; i < runs; ++i) {
-    const ProcessRun r = runProcess(args);
-    if (i > 0 && r.outHash != best.outHash) sameOutput = false;
-    peak = std::max(peak, r.peakKiB);
-    cpu = std::min(cpu, r.cpuSeconds);
-    if (i == 0 || r.seconds < best.seconds) best = r;
+void keepBest(ProcessRun& best, const ProcessRun& run, bool firstRun) {
+  if (firstRun) {
+    best = run;
+    return;
   }
+  const long peak = std::max(best.peakKiB, run.peakKiB);
+  const double cpu = std::min(best.cpuSeconds, run.cpuSeconds);
+  const bool sameOutput = run.outHash == best.outHash;
+  if (run.seconds < best.seconds) best = run;
   best.peakKiB = peak;
   best.cpuSeconds = cpu;
   if (!sameOutput) best.outHash = 0;
+}
+
+ProcessRun bestRun(const QStringList& args, int runs) {
+  ProcessRun best;
+  for (int i = 0; i < runs; ++i) keepBest(best, runProcess(args), i == 0);
   return best;
 }

@@ -20,6 +20,10 @@ ProcessRun runProcess(const QStringList& args);
 // CPU time (user + system) of this process so far, in seconds.
 double processCpuSeconds();
 
+// Takes one more run of a program into `best`, as bestRun does (the first
+// run as it is).
+void keepBest(ProcessRun& best, const ProcessRun& run, bool firstRun);
+
 // The best (shortest) of `runs` runs; CPU time is the least seen, peak
 // memory the highest, and
 // every run must print the same bytes (else outHash is 0).

@@ -7,9 +7,10 @@
 
 namespace {
 // What the copies in a folder were made from, so that they are made once.
-QString recipeOf(const QString& source, int copies, const QFileInfoList& files) {
-  QString recipe = QStringLiteral("%1\n%2\n").arg(QDir(source).absolutePath()).arg(copies);
-  for (const QFileInfo& f : files) recipe += QStringLiteral("%1 %2\n").arg(f.fileName()).arg(f.size());
+QString recipeOf(int copies, const QFileInfoList& files) {
+  QString recipe = QStringLiteral("%1\n").arg(copies);
+  for (const QFileInfo& f : files)
+    recipe += QStringLiteral("%1 %2\n").arg(f.absoluteFilePath()).arg(f.size());
   return recipe;
 }
 
@@ -25,10 +26,9 @@ int copiesFor(int files, int count) {
   return count > 0 ? std::max(1, (files + count - 1) / count) : 0;
 }
 
-QStringList replicateRealDecks(const QString& source, int copies, const QString& dir) {
-  const QFileInfoList files = QDir(source).entryInfoList(QDir::Files, QDir::Name);
+QStringList replicateRealDecks(const QFileInfoList& files, int copies, const QString& dir) {
   if (files.isEmpty() || copies < 1) return {};
-  const QString recipe = recipeOf(source, copies, files);
+  const QString recipe = recipeOf(copies, files);
   QFile recipeFile(dir + QStringLiteral("/recipe.txt"));
   if (recipeFile.open(QIODevice::ReadOnly) && QString::fromUtf8(recipeFile.readAll()) == recipe)
     return copiesIn(dir);

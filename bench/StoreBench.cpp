@@ -2,11 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
 
 #include "BenchProcess.h"
+#include "DeckTexts.h"
 
 namespace {
 
@@ -20,6 +23,24 @@ QByteArray output(const QStringList& args) {
   p.start(args.first(), args.mid(1));
   p.waitForFinished(-1);
   return p.readAllStandardOutput();
+}
+
+// The texts of the decks in `dir`, one file per deck, in `textDir`: written
+// once for each corpus (its manifest names it).
+void keepTextsOf(const QString& dir, const BenchManifest& manifest, const QString& textDir) {
+  const QByteArray stamp =
+      QStringLiteral("%1 decks, %2 bytes\n").arg(manifest.layout.decks).arg(manifest.bytes).toUtf8();
+  QFile stampFile(textDir + QStringLiteral("/.corpus"));
+  if (stampFile.open(QIODevice::ReadOnly) && stampFile.readAll() == stamp) return;
+  stampFile.close();
+  QStringList decks;
+  for (const QFileInfo& fi : QDir(dir).entryInfoList({QStringLiteral("*.pptx")}, QDir::Files, QDir::Name))
+    decks << fi.absoluteFilePath();
+  std::printf("writing the texts of %lld decks to %s ...\n", static_cast<long long>(decks.size()),
+              qPrintable(textDir));
+  std::fflush(stdout);
+  writeDeckTexts(decks, textDir);
+  if (stampFile.open(QIODevice::WriteOnly)) stampFile.write(stamp);
 }
 
 }  // namespace
@@ -55,10 +76,26 @@ bool storeFigures(const QString& dir, qint64 decks, const BenchManifest& manifes
     if (i == 0 || r.seconds < first.seconds) first = r;
   }
   row("deckscour-find --store, first (fills it)", first);
-  const ProcessRun second = bestRun({find, QStringLiteral("--store"), manifest.needle, dir}, runs);
+  // The second --store search beside ripgrep over the same decks' texts,
+  // kept one file per deck, taking turns.
+  const QString rg = QStandardPaths::findExecutable(QStringLiteral("rg"));
+  const QString textDir = dir + QStringLiteral("-texts");
+  if (!rg.isEmpty()) keepTextsOf(dir, manifest, textDir);
+  ProcessRun second, secondAbsent, rgPhrase, rgAbsent;
+  for (int i = 0; i < runs; ++i) {
+    keepBest(second, runProcess({find, QStringLiteral("--store"), manifest.needle, dir}), i == 0);
+    keepBest(secondAbsent, runProcess({find, QStringLiteral("--store"), absent, dir}), i == 0);
+    if (rg.isEmpty()) continue;
+    keepBest(rgPhrase, runProcess({rg, QStringLiteral("-i"), QStringLiteral("-F"), manifest.needle, textDir}),
+             i == 0);
+    keepBest(rgAbsent, runProcess({rg, QStringLiteral("-i"), QStringLiteral("-F"), absent, textDir}), i == 0);
+  }
   row("deckscour-find --store, second", second);
-  const ProcessRun secondAbsent = bestRun({find, QStringLiteral("--store"), absent, dir}, runs);
   row("deckscour-find --store, second, absent term", secondAbsent);
+  if (!rg.isEmpty()) {
+    row("rg -i -F over the texts, one file per deck", rgPhrase);
+    row("rg -i -F, absent term", rgAbsent);
+  }
   const bool same = first.outHash == plain.outHash && second.outHash == plain.outHash &&
                     secondAbsent.outHash == plainAbsent.outHash;
   allOk = allOk && same;
@@ -100,6 +137,21 @@ bool storeFigures(const QString& dir, qint64 decks, const BenchManifest& manifes
                              .arg(first.seconds / secondAbsent.seconds, 0, 'f', 1)
                              .arg(plainAbsent.seconds / secondAbsent.seconds, 0, 'f', 1)),
               "");
+  if (!rg.isEmpty()) {
+    const double phraseShare = second.seconds / rgPhrase.seconds;
+    const double absentShare = secondAbsent.seconds / rgAbsent.seconds;
+    std::printf("%-62s %s\n",
+                qPrintable(QStringLiteral("second --store search %1x ripgrep's time (target <= 1x)")
+                               .arg(phraseShare, 0, 'f', 2)),
+                verdict(phraseShare <= 1));
+    std::printf(
+        "%-62s %s\n",
+        qPrintable(
+            QStringLiteral("  absent term: %1x ripgrep's time (target <= 0.5x)").arg(absentShare, 0, 'f', 2)),
+        verdict(absentShare <= 0.5));
+  } else {
+    std::printf("%-62s\n", "ripgrep (rg) is not installed: no comparison with it");
+  }
   std::printf("%-62s %s\n",
               qPrintable(QStringLiteral("window's second search %1x faster than its first (target >= 5x)")
                              .arg(windowGain, 0, 'f', 1)),

@@ -33,6 +33,7 @@
 
 #include "BenchCorpus.h"
 #include "BenchProcess.h"
+#include "DrawingDeck.h"
 #include "MatchBench.h"
 #include "RawBaseline.h"
 #include "RealDecks.h"
@@ -93,6 +94,8 @@ class Contest {
         best.process = t.process;
       }
   }
+  // The floor's time over the time of run `i`.
+  double floorShare(size_t i) const { return m_best[0].seconds / m_best[i].seconds; }
   const Timing& operator[](const QString& label) const { return m_best[size_t(m_labels.indexOf(label))]; }
   // One row per run; the first is the floor the others are compared with.
   void print(qsizetype files, double slideMB) const {
@@ -140,14 +143,14 @@ QString findLabel(int jobs, bool matchCase) {
   return QStringLiteral("deckscour-find -j%1 %2").arg(jobs).arg(matchCase ? "match case" : "ignore case");
 }
 
-// deckscour-find over `dir` with one option set (and any `extra` options).
-std::function<Timing()> findRun(const QString& find, const QString& dir, const QString& needle, int jobs,
-                                bool matchCase, bool deep = false, const QStringList& extra = {}) {
+// deckscour-find over `paths` (folders or files) with one option set (and any `extra` options).
+std::function<Timing()> findRun(const QString& find, const QStringList& paths, const QString& needle,
+                                int jobs, bool matchCase, bool deep = false, const QStringList& extra = {}) {
   QStringList args{find, QStringLiteral("--jobs"), QString::number(jobs)};
   if (matchCase) args << QStringLiteral("--match-case");
   if (deep) args << QStringLiteral("--deep");
   args << extra;
-  args << needle << dir;
+  args << needle << paths;
   return [args] {
     const ProcessRun r = runProcess(args);
     Timing t;
@@ -241,10 +244,10 @@ int main(int argc, char** argv) {
     contest.add(floorLabel, floorRun(files, m.needle, raw));
     for (const bool matchCase : {false, true})
       for (const int jobs : {1, 2})
-        contest.add(findLabel(jobs, matchCase), findRun(find, dir, m.needle, jobs, matchCase));
+        contest.add(findLabel(jobs, matchCase), findRun(find, {dir}, m.needle, jobs, matchCase));
     RawBaselineResult deepRaw;
     contest.add(deepFloorLabel, floorRun(files, m.needle, deepRaw, true));
-    contest.add(deepLabel, findRun(find, dir, m.needle, 1, false, true));
+    contest.add(deepLabel, findRun(find, {dir}, m.needle, 1, false, true));
     // The matching options, one thread, each against the plain search.
     const QString simplePattern = simplePatternOf(m.needle);
     const std::vector<std::pair<QString, QStringList>> matching = {
@@ -253,7 +256,7 @@ int main(int argc, char** argv) {
         {QStringLiteral("deckscour-find -j1 --regex"), {QStringLiteral("--regex")}}};
     for (const auto& [label, extra] : matching)
       contest.add(label,
-                  findRun(find, dir, extra.contains(QStringLiteral("--regex")) ? simplePattern : m.needle, 1,
+                  findRun(find, {dir}, extra.contains(QStringLiteral("--regex")) ? simplePattern : m.needle, 1,
                           false, false, extra));
     contest.run(runs);
     const WarmSearchResult warm = warmRepeatSearch(files, m.needle);
@@ -330,39 +333,62 @@ int main(int argc, char** argv) {
 
   if (realFiles > 0) {
     const QString source = QDir(realDir).absolutePath();
-    const int count = static_cast<int>(QDir(source).entryList(QDir::Files).size());
-    const int copies = copiesFor(realFiles, count);
+    QFileInfoList sources = QDir(source).entryInfoList(QDir::Files, QDir::Name);
+    const qsizetype realCount = sources.size();
+    // Beside them, a deck of the kind that costs most to read per byte.
+    const QString drawing = realCount ? drawingDeckIn(dir + QStringLiteral("-drawing")) : QString();
+    if (realCount) sources << QFileInfo(drawing);
+    const int copies = copiesFor(realFiles, static_cast<int>(sources.size()));
     const QString realCopies = dir + QStringLiteral("-real");
-    const QStringList files = replicateRealDecks(source, copies, realCopies);
+    const QStringList files = replicateRealDecks(sources, copies, realCopies);
     if (files.isEmpty()) {
       std::printf("\n== real decks: none in %s, left out\n", qPrintable(source));
     } else {
       qint64 bytes = 0;
       for (const QString& f : files) bytes += QFileInfo(f).size();
       std::printf(
-          "\n== real decks: %lld files (the %d of %s, each copied %d times), %.1f MB on disk; term \"%s\"\n",
-          static_cast<long long>(files.size()), count, qPrintable(source), copies, bytes / 1e6,
-          qPrintable(realTerm));
+          "\n== real decks: %lld files (the %lld of %s and %s, each copied %d times), %.1f MB on disk; term "
+          "\"%s\"\n",
+          static_cast<long long>(files.size()), static_cast<long long>(realCount), qPrintable(source),
+          qPrintable(QFileInfo(drawing).fileName()), copies, bytes / 1e6, qPrintable(realTerm));
       RawBaselineResult raw;
       Contest contest;
       contest.add(floorLabel, floorRun(files, realTerm, raw));
       for (const int jobs : {1, 2})
-        contest.add(findLabel(jobs, false), findRun(find, realCopies, realTerm, jobs, false));
+        contest.add(findLabel(jobs, false), findRun(find, {realCopies}, realTerm, jobs, false));
       RawBaselineResult deepRaw;
       contest.add(deepFloorLabel, floorRun(files, realTerm, deepRaw, true));
-      contest.add(deepLabel, findRun(find, realCopies, realTerm, 1, false, true));
+      contest.add(deepLabel, findRun(find, {realCopies}, realTerm, 1, false, true));
       contest.run(runs);
       contest.print(files.size(), raw.slideXmlBytes / 1e6);
+      // The drawing deck's copies alone.
+      QStringList drawings;
+      for (const QString& f : files)
+        if (f.endsWith(QFileInfo(drawing).fileName())) drawings << f;
+      RawBaselineResult drawingRaw;
+      Contest drawingContest;
+      drawingContest.add(QStringLiteral("drawing deck alone: floor"),
+                         floorRun(drawings, realTerm, drawingRaw));
+      drawingContest.add(QStringLiteral("drawing deck alone: -j1"),
+                         findRun(find, drawings, realTerm, 1, false));
+      drawingContest.run(runs);
+      drawingContest.print(drawings.size(), drawingRaw.slideXmlBytes / 1e6);
       const Timing& oneThread = contest[findLabel(1, false)];
       const double oneShare = contest[floorLabel].seconds / oneThread.seconds;
       std::printf("\n%-64s %s\n",
-                  qPrintable(QStringLiteral("one thread at %1% of the floor (target >= 80%)")
+                  qPrintable(QStringLiteral("one thread at %1% of the floor (target >= 90%)")
                                  .arg(100.0 * oneShare, 0, 'f', 0)),
-                  verdict(oneShare >= 0.8));
+                  verdict(oneShare >= 0.9));
       std::printf(
           "%-64s\n",
           qPrintable(QStringLiteral("  (in CPU time: %1% of the floor)")
                          .arg(100.0 * contest[floorLabel].cpuSeconds / oneThread.cpuSeconds, 0, 'f', 0)));
+      std::printf(
+          "%-64s\n",
+          qPrintable(
+              QStringLiteral("  the drawing deck alone: %1% of its floor (%2 MB of slides each)")
+                  .arg(100.0 * drawingContest.floorShare(1), 0, 'f', 0)
+                  .arg(drawingRaw.slideXmlBytes / 1e6 / std::max<qsizetype>(1, drawings.size()), 0, 'f', 1)));
       printDeepShare(contest);
       const bool sameBytes = oneThread.hash != 0 && oneThread.hash == contest[findLabel(2, false)].hash;
       std::printf("%-64s %s\n", "--jobs 2 prints the same bytes as --jobs 1", sameBytes ? "ok" : "DIFFERENT");

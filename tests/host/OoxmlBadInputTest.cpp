@@ -182,6 +182,16 @@ INSTANTIATE_TEST_SUITE_P(
                        "<p:cSld><p:spTree><p:sp>");
                  },
                  "the part ends inside an element"},
+        BadInput{"SlideCutShortInADrawing",
+                 "a slide part that ends inside a path, which a search passes over",
+                 [] {
+                   return withPart(
+                       QStringLiteral("ppt/slides/slide1.xml"),
+                       "<p:sld xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\" "
+                       "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><p:cSld><p:spTree>"
+                       "<p:sp><p:spPr><a:custGeom><a:pathLst><a:path><a:lnTo><a:pt x=\"1\" y=\"2\"/>");
+                 },
+                 "the part ends inside an element"},
         BadInput{"BadAttributeInPassedOverMarkup",
                  "an unquoted value deep in shape properties, which a search only checks",
                  [] {

@@ -37,8 +37,8 @@ std::vector<QString> textsOf(const Deck& deck) {
   return out;
 }
 
-Deck read(const W::Description& d) {
-  return readPresentationBytes(W::write(d));
+Deck read(const W::Description& d, ReadDetail detail = ReadDetail::WithBoxes) {
+  return readPresentationBytes(W::write(d), detail);
 }
 
 W::Description oneSlide(std::vector<W::Item> items) {
@@ -48,7 +48,8 @@ W::Description oneSlide(std::vector<W::Item> items) {
 }
 
 // A deck whose first slide is the given markup inside p:spTree.
-Deck readSlideXml(const QByteArray& shapeTree, bool strict = false) {
+Deck readSlideXml(const QByteArray& shapeTree, bool strict = false,
+                  ReadDetail detail = ReadDetail::WithBoxes) {
   W::Description d = oneSlide({});
   d.strict = strict;
   const QByteArray p = strict ? "http://purl.oclc.org/ooxml/presentationml/main"
@@ -61,7 +62,7 @@ Deck readSlideXml(const QByteArray& shapeTree, bool strict = false) {
       "\" xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\"><p:cSld><p:spTree>"
       "<p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr/>" +
       shapeTree + "</p:spTree></p:cSld></p:sld>";
-  return read(d);
+  return read(d, detail);
 }
 
 QByteArray textShape(const QByteArray& paragraphs) {
@@ -135,6 +136,44 @@ TEST(OoxmlReader, AlternateContentCountsOnceWithItsFirstChoice) {
       "</mc:Choice><mc:Fallback><a:r><a:t>x</a:t></a:r></mc:Fallback></mc:AlternateContent><a:r><a:t>c</"
       "a:t></a:r></a:p>");
   EXPECT_THAT(textsOf(readSlideXml(inParagraph)), ElementsAre("abc"));
+}
+
+TEST(OoxmlReader, DrawingPassedOverByItsEndTagReadsAsMarkupDoes) {
+  // Geometry, effects and extension lists are passed over by their end tags:
+  // what comes after them, and what sits before them in the same shape, reads
+  // the same, also where their markup nests, hides tags in comments or CDATA,
+  // or spells the end tag with blanks.
+  QByteArray path = "<a:moveTo><a:pt x=\"0\" y=\"0\"/></a:moveTo>";
+  for (int i = 0; i < 200; ++i)
+    path += "<a:lnTo><a:pt x=\"" + QByteArray::number(i * 7) + "\" y=\"9\"/></a:lnTo>";
+  const QByteArray ext =
+      "<a:extLst><a:ext uri=\"{1}\"><a:extLst><a:ext uri=\"{2}\"/></a:extLst></a:ext><a:extLst/></a:extLst >";
+  auto shape = [](const QByteArray& properties, const QByteArray& text,
+                  const QByteArray& runProperties = "") {
+    return "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"f\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr>"
+           "<a:xfrm><a:off x=\"1\" y=\"2\"/><a:ext cx=\"3\" cy=\"4\"/></a:xfrm>" +
+           properties + "</p:spPr><p:txBody><a:bodyPr/><a:p><a:r><a:rPr lang=\"en-US\">" + runProperties +
+           "</a:rPr><a:t>" + text + "</a:t></a:r></a:p></p:txBody></p:sp>";
+  };
+  const QByteArray tree =
+      shape("<a:custGeom><a:pathLst><a:path w=\"9\" h=\"9\">" + path + "</a:path></a:pathLst></a:custGeom>" +
+                ext,
+            "after a path", ext) +
+      shape(
+          "<a:custGeom><!-- </a:custGeom> --><a:pathLst/></a:custGeom><a:effectLst><a:outerShdw/>"
+          "</a:effectLst><a:scene3d><a:camera prst=\"orthographicFront\"/></a:scene3d><a:sp3d/>",
+          "after a comment",
+          "<a:extLst><a:ext><x:y xmlns:x=\"urn:x\"><![CDATA[</a:extLst>]]></x:y></a:ext></a:extLst>") +
+      "<p:extLst><p:ext uri=\"{3}\"><p:extLst><p:ext/></p:extLst></p:ext></p:extLst>" + shape("", "last");
+  for (const ReadDetail detail : {ReadDetail::TextOnly, ReadDetail::WithBoxes, ReadDetail::Deep}) {
+    const Deck deck = readSlideXml(tree, false, detail);
+    EXPECT_THAT(textsOf(deck), ElementsAre("after a path", "after a comment", "last"));
+    if (detail != ReadDetail::WithBoxes) continue;
+    for (const Shape& s : deck.slides[0].shapes) {
+      EXPECT_TRUE(s.hasBox);
+      EXPECT_EQ(s.box.cy, 4);
+    }
+  }
 }
 
 TEST(OoxmlReader, StrictAndTransitionalReadAlike) {

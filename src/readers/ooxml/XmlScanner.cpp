@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/Failure.h"
+#include "readers/ooxml/XmlElementEnd.h"
 #include "readers/ooxml/XmlNameScan.h"
 
 namespace {
@@ -190,6 +191,7 @@ XmlScanner::Token XmlScanner::next() {
 }
 
 void XmlScanner::skipDeeperThan(int parentDepth) {
+  if (depth() > parentDepth && !m_pendingEnd) passOverWhole();
   while (depth() > parentDepth) {
     if (m_pendingEnd) {
       m_pendingEnd = false;
@@ -203,12 +205,61 @@ void XmlScanner::skipDeeperThan(int parentDepth) {
       continue;
     }
     const char second = m_p + 1 < m_end ? m_p[1] : '\0';
-    if (second == '/')
+    if (second == '/') {
       endTag(false);
-    else if (second != '?' && second != '!')
+      // Past what stopped the last try, the element open here may be passed over whole again.
+      if (m_passOverFrom && m_p >= m_passOverFrom && depth() > parentDepth) {
+        m_passOverFrom = nullptr;
+        passOverWhole();
+      }
+    } else if (second != '?' && second != '!') {
       startTag(false);
-    else
+      if (!m_pendingEnd) passOverWhole();
+    } else {
       next();  // comments and the like, rare: as next() takes them
+    }
+  }
+}
+
+bool XmlScanner::passOverWhole() {
+  const std::string_view qname = m_open.back();
+  if (m_p < m_passOverFrom || !passedOverWhole(qname)) return false;
+  const XmlElementEnd found = findXmlElementEnd(m_p, m_end, qname);
+  if (!found.after) {
+    m_passOverFrom = found.stop;
+    return false;
+  }
+  m_p = found.after;
+  m_open.pop_back();
+  if (m_open.empty()) m_rootDone = true;
+  return true;
+}
+
+bool XmlScanner::passedOverWhole(std::string_view q) {
+  // By the prefixes every producer writes: another prefix only costs the
+  // time of tokenising. Each name is compared whole, inline.
+  switch (q.size()) {
+    case 4:
+      return q == "a:ln";
+    case 5:
+      return q == "a:rPr" || q == "a:pPr";
+    case 6:
+      return q == "a:sp3d" || q == "a:tcPr";
+    case 7:
+      return q == "p:style";
+    case 8:
+      return q == "a:extLst" || q == "p:extLst" || q == "a:bodyPr" || q == "p:timing";
+    case 9:
+      return q == "a:scene3d";
+    case 10:
+      return q == "a:custGeom" || q == "a:lstStyle" || q == "a:gradFill" || q == "a:blipFill" ||
+             q == "p:blipFill";
+    case 11:
+      return q == "a:solidFill" || q == "a:effectLst" || q == "a:effectDag";
+    case 13:
+      return q == "a:endParaRPr";
+    default:
+      return false;
   }
 }
 
@@ -356,6 +407,8 @@ std::optional<std::string_view> XmlScanner::attributeText(std::string_view local
 }
 
 bool XmlScanner::nextChild(int parentDepth) {
+  // What is left of the previous child, which the caller did not read.
+  if (depth() > parentDepth) skipDeeperThan(parentDepth);
   while (true) {
     switch (next()) {
       case Token::Start:

@@ -102,8 +102,19 @@ class XmlScanner {
   void startTag(bool keep);
   void endTag(bool keep);
   // Moves on until the element open at parentDepth + 1 has ended, checking
-  // the markup as next() does but keeping nothing of it.
+  // the markup as next() does but keeping nothing of it; elements that only
+  // draw (passedOverWhole) are passed over by their end tag, unchecked.
   void skipDeeperThan(int parentDepth);
+  // Passes over the innermost open element by its end tag when it is one of
+  // those; false when it is not, or when that needs the markup tokenised.
+  bool passOverWhole();
+  // Whether an element of this name can hold no text, only how things are
+  // drawn (geometry and paths, fills, lines, effects, text and run
+  // properties, shape styles, picture fills, animation timing) or extension
+  // lists, so that where a reader moves on past it, it is passed over by its
+  // end tag. Measured on real decks: that pays for these; the rest, shape
+  // properties as a whole among them, is checked tag by tag.
+  static bool passedOverWhole(std::string_view qname);
   Ns resolve(std::string_view prefix, bool isElement) const;
   void appendDecoded(std::string_view raw, std::string& out) const;
   // The part's name as errors give it.
@@ -124,6 +135,9 @@ class XmlScanner {
   bool m_textIsCdata = false;
   bool m_pendingEnd = false;  // the current start tag closed itself
   bool m_rootDone = false;
+  // Passing over by end tags is tried again only from here on: the last try
+  // found something only tokenising tells, up to this place.
+  const char* m_passOverFrom = nullptr;
   mutable std::optional<Ns> m_ns;
   std::uint64_t m_bindingsChanged = 0;  // counts every binding added or removed
   mutable std::array<Resolved, 4> m_resolved{};
