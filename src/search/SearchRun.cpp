@@ -7,17 +7,14 @@
 #include "base/ErrorTrap.h"
 #include "base/MousePointer.h"
 #include "base/PathHelpers.h"
+#include "base/PlatformPaths.h"
 #include "base/Yield.h"
 #include "host/PresentationHost.h"
 #include "search/HostChecks.h"
 #include "search/PowerPoint1.h"
 
 QString FileNameOfPath(const QString& path) {
-#ifdef Q_OS_WIN
-  const qsizetype at = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
-#else
-  const qsizetype at = path.lastIndexOf(QLatin1Char('/'));
-#endif
+  const qsizetype at = lastSeparatorIndex(path);
   return at < 0 ? path : path.mid(at + 1);
 }
 

@@ -1,19 +1,17 @@
 #include "store/DeckStore.h"
 
-#include <fcntl.h>
 #include <libdeflate.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <algorithm>
 
+#include "base/PrivateFiles.h"
 #include "base/SettingsStore.h"
 #include "store/StoreSql.h"
 #include "store/TrigramTokenizer.h"
@@ -93,10 +91,7 @@ quint32 checksumOf(QByteArrayView body) {
 // Only the user can enter the folder and read the file: it holds the text of
 // the user's decks.
 bool makeFolderPrivate(const QString& file) {
-  const QString folder = QFileInfo(file).absolutePath();
-  if (!QDir().mkpath(folder)) return false;
-  ::chmod(QFile::encodeName(folder).constData(), 0700);
-  return true;
+  return makePrivateFolder(QFileInfo(file).absolutePath());
 }
 
 // The tables of an empty store, and its marks; in the transaction open on `db`.
@@ -114,24 +109,22 @@ bool makeSchema(sqlite3* db) {
 // never find a store half made (and take it for a damaged one). Where none
 // can be made, opening the path says why.
 void makeStoreFile(const QString& file) {
-  const QByteArray native = QFile::encodeName(file);
-  if (::access(native.constData(), F_OK) == 0) return;
-  const QByteArray draft = native + ".new-" + QByteArray::number(qint64(::getpid())) + '-' +
-                           QByteArray::number(QDateTime::currentMSecsSinceEpoch());
-  const int fd = ::open(draft.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return;
-  ::close(fd);
+  if (QFileInfo::exists(file)) return;
+  const QString draft = file + QStringLiteral(".new-%1-%2")
+                                   .arg(QCoreApplication::applicationPid())
+                                   .arg(QDateTime::currentMSecsSinceEpoch());
+  if (!createPrivateFile(draft)) return;
   sqlite3* db = nullptr;
-  bool made = sqlite3_open_v2(draft.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
-              SQLITE_OK;
+  bool made = sqlite3_open_v2(draft.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                              nullptr) == SQLITE_OK;
   registerTrigramTokenizer(db);
   made = made && Sql::exec(db, pageSize) && Sql::exec(db, "PRAGMA auto_vacuum=INCREMENTAL") &&
          Sql::exec(db, "PRAGMA journal_mode=WAL") && Sql::exec(db, "BEGIN IMMEDIATE") && makeSchema(db) &&
          Sql::exec(db, "COMMIT");
   sqlite3_close(db);
   // Another process's store, linked first, is as good as this one.
-  if (made) ::link(draft.constData(), native.constData());
-  ::unlink(draft.constData());
+  if (made) linkIfAbsent(draft, file);
+  QFile::remove(draft);
 }
 
 // Moves the store's file (and its write-ahead log) aside; the new name, or
