@@ -7,14 +7,14 @@
 
 #include "base/Failure.h"
 
-struct stat;
-
 // What identifies one version of a file: another program that writes,
-// truncates or replaces it changes at least one of these.
+// truncates or replaces it changes at least one of these. On Windows the
+// volume's serial number and the file's index stand for device and inode,
+// and the times are kept to 100 ns.
 struct FileStamp {
   qint64 size = 0;
   qint64 modified = 0;  // nanoseconds since the epoch
-  qint64 changed = 0;   // of the file's status, nanoseconds since the epoch
+  qint64 changed = 0;   // of the file's status (on Windows its making), nanoseconds since the epoch
   qint64 inode = 0;
   qint64 device = 0;
   bool operator==(const FileStamp&) const = default;
@@ -23,8 +23,16 @@ struct FileStamp {
 // The stamp of the regular file at a path; none for anything else, or when
 // it cannot be looked at.
 std::optional<FileStamp> regularFileStamp(const QString& path);
-// The stamp a file's status gives.
-FileStamp stampOf(const struct stat& st);
+
+// What a path names itself, a final link not followed: a link (on Windows a
+// reparse point: a symbolic link or a junction; a shortcut file is a file),
+// a regular file, anything else, or nothing that can be looked at.
+struct PathLook {
+  enum class Kind { Missing, Link, RegularFile, Other };
+  Kind kind = Kind::Missing;
+  FileStamp stamp;  // of a regular file
+};
+PathLook lookAtPath(const QString& path);
 
 // One file opened for reading, read at the positions asked for, so that
 // nothing of it is mapped into memory (a mapped file that another program

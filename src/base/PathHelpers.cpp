@@ -7,6 +7,7 @@
 
 #include "base/AppTitle.h"
 #include "base/Failure.h"
+#include "base/PlatformPaths.h"
 #include "base/Prompts.h"
 
 bool PathExists(const QString& path) {
@@ -44,7 +45,8 @@ QString NormalizePath(const QString& path, QChar separator) {
 }
 
 QString NormalizePath(const QString& path) {
-  return NormalizePath(path, QDir::separator());
+  // On Windows a path Qt handed over has '/' where the rule counts '\'.
+  return NormalizePath(QDir::toNativeSeparators(path), QDir::separator());
 }
 
 QString FileNameOfPath(const QString& path) {
@@ -56,7 +58,7 @@ QString FileNameOfPath(const QString& path) {
 bool ListContains(const QStringList& items, const QString& path) {
   bool found = false;
   for (const QString& item : items)
-    if (item == path) found = true;
+    if (item.compare(path, fileNameCase()) == 0) found = true;
   return found;
 }
 

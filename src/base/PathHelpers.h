@@ -11,7 +11,8 @@ class Prompts;
 bool PathExists(const QString& path);
 bool IsFolder(const QString& path);
 // Collapses doubled separators; a leading separator stays single on POSIX
-// (a leading pair stays a pair where paths use backslashes).
+// (a leading pair stays a pair where paths use backslashes). On Windows '/'
+// becomes '\' first.
 QString NormalizePath(const QString& path);
 // The same rule for a given separator: with '\\' any run of leading separators
 // becomes a pair (a network path), with '/' it becomes one.
@@ -19,6 +20,7 @@ QString NormalizePath(const QString& path, QChar separator);
 // The part after the last path separator ('/', or the system's own); the
 // whole path when it has none.
 QString FileNameOfPath(const QString& path);
+// Whether the list holds the path: letter case aside where the file system ignores it (Windows).
 bool ListContains(const QStringList& items, const QString& path);
 // The lines of a text file in the system's encoding; one empty line for an empty file.
 QStringList ReadTextLines(const QString& path);

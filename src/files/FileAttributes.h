@@ -2,10 +2,12 @@
 
 #include <QString>
 
-// File attribute bits as the folder walk and the fillers test them, mapped to
-// Linux: hidden = the name starts with a dot; read-only = the owner cannot
-// write it; archive = a regular file; system never applies; reparse point =
-// a symbolic link; folder = a directory (a link to a directory is both).
+// File attribute bits as the folder walk and the fillers test them: on
+// Windows those the system keeps (FileAttributesWindows.cpp); on Linux
+// (FileAttributesPosix.cpp) hidden = the name starts with a dot; read-only =
+// the owner cannot write it; archive = a regular file; system never applies;
+// reparse point = a symbolic link; folder = a directory (a link to a
+// directory is both).
 namespace FileAttribute {
 inline constexpr int ReadOnly = 1;
 inline constexpr int Hidden = 2;

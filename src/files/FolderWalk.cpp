@@ -1,13 +1,6 @@
 #include "files/FolderWalk.h"
 
-#include <dirent.h>
-#include <limits.h>
-#include <sys/stat.h>
-
-#include <QFile>
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <set>
 #include <utility>
 #include <vector>
@@ -17,91 +10,21 @@
 #include "base/PathHelpers.h"
 #include "base/Yield.h"
 #include "files/FileAttributes.h"
+#include "files/FolderListing.h"
 
 namespace {
 
 constexpr QChar separator = u'/';
-// Longest folder path the walk scans, in bytes including the terminating NUL:
-// the platform's path limit.
-constexpr qsizetype maxPathBytes = PATH_MAX;
-// Longest subfolder name the walk gathers: the platform's name limit.
-constexpr qsizetype maxNameBytes = NAME_MAX;
-// Listing failures that drop a folder from the work list; any other leaves it there.
-constexpr int errorPermissionDenied = 70;
-constexpr int errorPathNotFound = 76;
-constexpr int errorDeviceIo = 57;
 
-using DirectoryId = std::pair<dev_t, ino_t>;
 using SeenDirectories = std::set<DirectoryId>;
 
-struct ListingFailure {
-  int number;
-  QString description;
-};
-
-struct Entry {
-  QString name;
-  QByteArray native;
-  bool isFolder = false;
-  DirectoryId id{};            // of a folder
-  bool isRegularFile = false;  // known from the listing itself, without a look at the file
-};
-
-ListingFailure listingFailure(int error) {
-  switch (error) {
-    case EACCES:
-    case EPERM:
-      return {errorPermissionDenied, QStringLiteral("Permission denied")};
-    case ENOENT:
-    case ENOTDIR:
-      return {errorPathNotFound, QStringLiteral("Path not found")};
-    default:
-      return {errorDeviceIo, QString::fromLocal8Bit(std::strerror(error))};
-  }
-}
-
-// Which entries of a folder a listing gives.
-enum class Listed { All, FoldersOnly };
-
-// The entries of a folder ("." and ".." are not entries), in name order.
-// Throws ListingFailure when the folder cannot be listed.
-std::vector<Entry> readDirectory(const QString& folder, Listed listed = Listed::All) {
+// The entries of a folder in name order. Throws ListingFailure when the
+// folder cannot be listed.
+std::vector<FolderEntry> readDirectory(const QString& folder, Listed listed = Listed::All) {
   QString base = folder;
   if (!base.endsWith(separator)) base += separator;
-  const QByteArray nativeBase = QFile::encodeName(base);
-  DIR* dir = ::opendir(nativeBase.constData());
-  if (!dir) throw listingFailure(errno);
-
-  std::vector<Entry> entries;
-  for (;;) {
-    errno = 0;
-    const dirent* d = ::readdir(dir);
-    if (!d) break;
-    if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
-    const bool mayBeFolder = d->d_type == DT_DIR || d->d_type == DT_LNK || d->d_type == DT_UNKNOWN;
-    // A folder of thousands of files is listed for its subfolders without
-    // decoding and sorting every file's name.
-    if (listed == Listed::FoldersOnly && !mayBeFolder) continue;
-    Entry e;
-    e.native = QByteArray(d->d_name);
-    e.name = QFile::decodeName(e.native);
-    e.isRegularFile = d->d_type == DT_REG;
-    if (mayBeFolder) {
-      // Links are followed: a link to a folder is a folder (and a reparse point).
-      struct stat st {};
-      if (::stat((nativeBase + e.native).constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        e.isFolder = true;
-        e.id = {st.st_dev, st.st_ino};
-      }
-    }
-    if (listed == Listed::FoldersOnly && !e.isFolder) continue;
-    entries.push_back(std::move(e));
-  }
-  const int readError = errno;
-  ::closedir(dir);
-  if (readError != 0) throw listingFailure(readError);
-
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+  std::vector<FolderEntry> entries = listFolder(base, listed);
+  std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
     const int c = a.name.compare(b.name, Qt::CaseInsensitive);
     return c != 0 ? c < 0 : a.native < b.native;
   });
@@ -142,12 +65,8 @@ void walkLevel(QStringList& folders, bool recurse, Prompts& prompts, SeenDirecto
   const QStringList level = folders;  // the folders held when this level began
   for (const QString& d : level) {
     if (!trap.test(108, [&] { return IsFolder(d); })) continue;
-    if (!trap.test(110, [&] { return QFile::encodeName(d).size() < maxPathBytes; })) continue;
-    trap.run(112, [&] {
-      struct stat st {};
-      if (::stat(QFile::encodeName(d).constData(), &st) != 0) throw Failure(QStringLiteral("Path not found"));
-      seen.insert({st.st_dev, st.st_ino});
-    });
+    if (!trap.test(110, [&] { return fitsPathLimit(d); })) continue;
+    trap.run(112, [&] { seen.insert(directoryIdOf(d)); });
     yieldToEvents();  // 114
     // A folder refused here stays in the list (its own files are listed), but
     // nothing below it is looked at.
@@ -155,11 +74,11 @@ void walkLevel(QStringList& folders, bool recurse, Prompts& prompts, SeenDirecto
 
     // From here on a failure ends D's subfolder listing without a report.
     try {
-      for (const Entry& s : readDirectory(d, Listed::FoldersOnly)) {  // 118
-        yieldToEvents();                                              // 120
-        if (s.native.size() > maxNameBytes) continue;                 // 124
-        if (HasOddCharacters(s.name)) continue;                       // 126
-        if (s.name.contains(u'?')) continue;                          // 128
+      for (const FolderEntry& s : readDirectory(d, Listed::FoldersOnly)) {  // 118
+        yieldToEvents();                                                    // 120
+        if (!fitsNameLimit(s)) continue;                                    // 124
+        if (HasOddCharacters(s.name)) continue;                             // 126
+        if (s.name.contains(u'?')) continue;                                // 128
         // Each directory is entered once, whatever path leads to it: this is
         // what ends symbolic-link loops.
         if (!seen.insert(s.id).second) continue;
@@ -192,7 +111,7 @@ void GetSubDirectories2016(QStringList& folders, bool recurse, Prompts& prompts)
 QStringList ListFolderFiles(const QString& folder, const QString& pattern) {
   QString base = folder;
   if (!base.endsWith(separator)) base += separator;
-  std::vector<Entry> entries;
+  std::vector<FolderEntry> entries;
   try {
     entries = readDirectory(base);
   } catch (const ListingFailure& failure) {
@@ -200,16 +119,10 @@ QStringList ListFolderFiles(const QString& folder, const QString& pattern) {
     throw Failure(failure.description);
   }
   QStringList names;
-  for (const Entry& e : entries)
+  for (const FolderEntry& e : entries)
     if (!e.isFolder && matchesWildcard(e.name, pattern) && (e.isRegularFile || IsExistingFile(base + e.name)))
       names << e.name;
   return names;
-}
-
-bool IsExistingFile(const QString& path) {
-  if (path.isEmpty() || path.contains(QChar(u'\0'))) return false;
-  struct stat st {};
-  return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool HasOddCharacters(const QString& name) {
@@ -236,11 +149,4 @@ bool matchesWildcard(const QString& name, const QString& pattern) {
       return true;
   }
   return false;
-}
-
-bool IsRootFolder(const QString& folder) {
-  if (folder.isEmpty()) return false;
-  for (const QChar c : folder)
-    if (c != separator) return false;
-  return true;
 }

@@ -43,5 +43,7 @@ bool HasOddCharacters(const QString& name);
 // begin with it ("*.ppt" finds .pptx too), as the Windows file search does.
 bool matchesWildcard(const QString& name, const QString& pattern);
 
-// True for the file system root ("/", or "//" when a chosen root was joined with '/').
+// True for the file system root ("/", or "//" when a chosen root was joined
+// with '/'); on Windows for a drive's root (C:\) or a network share's
+// (\\server\share\).
 bool IsRootFolder(const QString& folder);

@@ -1,7 +1,5 @@
 #include "host/StoredDecks.h"
 
-#include <sys/stat.h>
-
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -12,8 +10,10 @@
 #include <emmintrin.h>
 #endif
 
-#include "base/TextFind.h"
+#include "base/FileAccess.h"
+#include "base/PlatformPaths.h"
 #include "base/SettingsStore.h"
+#include "base/TextFind.h"
 #include "host/DeckCache.h"
 #include "host/DeckFingerprint.h"
 #include "readers/PresentationReader.h"
@@ -250,17 +250,17 @@ std::unique_ptr<DeckStore> StoredDecks::openUserStore(const SettingsStore& setti
 }
 
 bool StoredDeckReader::canonicalStamp(const QString& path, QString& canonical, FileStamp& stamp) {
-  struct stat st {};
-  if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return false;
-  if (S_ISLNK(st.st_mode)) {
+  const PathLook look = lookAtPath(path);
+  if (look.kind == PathLook::Kind::Missing) return false;
+  if (look.kind == PathLook::Kind::Link) {
     canonical = QFileInfo(path).canonicalFilePath();
     const std::optional<FileStamp> found = canonical.isEmpty() ? std::nullopt : regularFileStamp(canonical);
     if (found) stamp = *found;
     return found.has_value();
   }
-  if (!S_ISREG(st.st_mode)) return false;  // the reader says what it is instead
-  stamp = stampOf(st);
-  const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+  if (look.kind != PathLook::Kind::RegularFile) return false;  // the reader says what it is instead
+  stamp = look.stamp;
+  const qsizetype slash = lastSeparatorIndex(path);
   const QString folder = slash < 0    ? QStringLiteral(".")
                          : slash == 0 ? QStringLiteral("/")
                                       : path.left(slash);

@@ -1,16 +1,14 @@
 #include "store/StoreFile.h"
 
-#include <fcntl.h>
 #include <libdeflate.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include "base/PrivateFiles.h"
 #include "store/TrigramTokenizer.h"
 
 namespace {
@@ -89,10 +87,7 @@ Sql::Connection openConnection(const QByteArray& name, int flags, int& rc) {
 // Only the user can enter the folder and read the file: it holds the text of
 // the user's decks.
 bool makeFolderPrivate(const QString& file) {
-  const QString folder = QFileInfo(file).absolutePath();
-  if (!QDir().mkpath(folder)) return false;
-  ::chmod(QFile::encodeName(folder).constData(), 0700);
-  return true;
+  return makePrivateFolder(QFileInfo(file).absolutePath());
 }
 
 // The tables of an empty store, and its marks; in the transaction open on `db`.
@@ -110,15 +105,14 @@ bool makeSchema(sqlite3* db) {
 // never find a store half made (and take it for a damaged one). Where none
 // can be made, opening the path says why.
 void makeStoreFile(const QString& file) {
-  const QByteArray native = QFile::encodeName(file);
-  if (::access(native.constData(), F_OK) == 0) return;
-  const QByteArray draft = native + ".new-" + QByteArray::number(qint64(::getpid())) + '-' +
-                           QByteArray::number(QDateTime::currentMSecsSinceEpoch());
-  const int fd = ::open(draft.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return;
-  ::close(fd);
+  if (QFileInfo::exists(file)) return;
+  const QString draft = file + QStringLiteral(".new-%1-%2")
+                                   .arg(QCoreApplication::applicationPid())
+                                   .arg(QDateTime::currentMSecsSinceEpoch());
+  if (!createPrivateFile(draft)) return;
   int rc = SQLITE_OK;
-  Sql::Connection owned = openConnection(draft, SQLITE_OPEN_READWRITE, rc);
+  // SQLite takes file names in UTF-8 on every system.
+  Sql::Connection owned = openConnection(draft.toUtf8(), SQLITE_OPEN_READWRITE, rc);
   sqlite3* const db = owned.get();
   bool made = rc == SQLITE_OK;
   registerTrigramTokenizer(db);
@@ -127,8 +121,8 @@ void makeStoreFile(const QString& file) {
          Sql::exec(db, "COMMIT");
   owned.reset();
   // Another process's store, linked first, is as good as this one.
-  if (made) ::link(draft.constData(), native.constData());
-  ::unlink(draft.constData());
+  if (made) linkIfAbsent(draft, file);
+  QFile::remove(draft);
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
-#include "files/FileAttributes.h"
-
 #include <sys/stat.h>
 
 #include <QFile>
 
 #include "base/Failure.h"
+#include "files/FileAttributes.h"
 
 int fileAttributes(const QString& path) {
   if (path.isEmpty() || path.contains(QChar(u'\0'))) throw Failure(QStringLiteral("File not found"));
