@@ -38,11 +38,10 @@ TEST(FindOptionsMatching, WordLooseAndRegexCombine) {
   for (const Case& c : cases) {
     const std::optional<FindOptions> o = parse(c.arguments);
     ASSERT_TRUE(o) << c.arguments.join(' ').toStdString();
-    EXPECT_EQ(o->match.matchCase, c.matchCase);
-    EXPECT_EQ(o->matchCase, c.matchCase);
-    EXPECT_EQ(o->match.wholeWords, c.wholeWords);
-    EXPECT_EQ(o->match.loose, c.loose);
-    EXPECT_EQ(o->match.regex, c.regex);
+    EXPECT_EQ(o->matching.matchCase, c.matchCase);
+    EXPECT_EQ(o->matching.wholeWords, c.wholeWords);
+    EXPECT_EQ(o->matching.loose, c.loose);
+    EXPECT_EQ(o->matching.regex, c.regex);
   }
   EXPECT_EQ(parse({"--", "--word", "a.pptx"})->terms, QStringList{"--word"});
   QString error;

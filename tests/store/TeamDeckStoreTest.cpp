@@ -107,22 +107,32 @@ class TeamDeckStoreTest : public ::testing::Test {
 
 PrivatePostgres* TeamDeckStoreTest::server = nullptr;
 
+// A deck as the reader hands it, with whether the store served it.
+struct ServedDeck : Deck {
+  bool fromStore = false;
+};
+ServedDeck readDeck(StoredDeckReader& reader, const QString& path, ReadDetail detail) {
+  ServedDeck out;
+  static_cast<Deck&>(out) = reader.read(path, detail, nullptr, nullptr, &out.fromStore);
+  return out;
+}
+
 TEST_F(TeamDeckStoreTest, AnotherPathToTheSameFilesIsServedAndAChangedFileIsReadAgain) {
   const std::unique_ptr<DeckStore> store = open(server->url());
   ASSERT_TRUE(store) << warnings.join('\n').toStdString();
   ASSERT_TRUE(store->findsByFingerprint());
   StoredDeckReader reader(*store, systemFiles());
   const QString first = path(QStringLiteral("one"), 0);
-  const Deck read = reader.read(first, ReadDetail::TextOnly);
+  const ServedDeck read = readDeck(reader, first, ReadDetail::TextOnly);
   EXPECT_FALSE(read.fromStore);
-  EXPECT_TRUE(reader.read(first, ReadDetail::TextOnly).fromStore) << "the same file again";
+  EXPECT_TRUE(readDeck(reader, first, ReadDetail::TextOnly).fromStore) << "the same file again";
 
   copyKeepingTimes(QStringLiteral("two"));
-  const Deck served = reader.read(path(QStringLiteral("two"), 0), ReadDetail::TextOnly);
+  const ServedDeck served = readDeck(reader, path(QStringLiteral("two"), 0), ReadDetail::TextOnly);
   EXPECT_TRUE(served.fromStore) << "a copy with its times, at another path";
   ASSERT_EQ(served.slides.size(), read.slides.size());
   EXPECT_EQ(served.slides[0].shapes[1].text, QStringLiteral("the Rare needle"));
-  EXPECT_FALSE(reader.read(path(QStringLiteral("two"), 4), ReadDetail::Deep).fromStore)
+  EXPECT_FALSE(readDeck(reader, path(QStringLiteral("two"), 4), ReadDetail::Deep).fromStore)
       << "kept from a plain reading: a deep one reads the file";
 
   // Changed, then given its old time back: the directory's CRCs tell.
@@ -134,7 +144,7 @@ TEST_F(TeamDeckStoreTest, AnotherPathToTheSameFilesIsServedAndAChangedFileIsRead
   W::save(changed, copy);
   const timespec times[2] = {before.st_atim, before.st_mtim};
   ::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), times, 0);
-  const Deck again = reader.read(copy, ReadDetail::TextOnly);
+  const ServedDeck again = readDeck(reader, copy, ReadDetail::TextOnly);
   EXPECT_FALSE(again.fromStore);
   ASSERT_EQ(again.slides.size(), 1u);
   EXPECT_EQ(again.slides[0].shapes[0].text, QStringLiteral("Deck 0 slide 0 changed"));
@@ -195,8 +205,8 @@ TEST_F(TeamDeckStoreTest, ARoleThatMayOnlyReadSearchesWithoutWritingAndCannotMak
   ASSERT_TRUE(store) << warnings.join('\n').toStdString();
   EXPECT_FALSE(store->writing());
   StoredDeckReader reader(*store, systemFiles());
-  EXPECT_TRUE(reader.read(path(QStringLiteral("one"), 0), ReadDetail::TextOnly).fromStore);
-  EXPECT_FALSE(reader.read(path(QStringLiteral("one"), 1), ReadDetail::TextOnly).fromStore);
+  EXPECT_TRUE(readDeck(reader, path(QStringLiteral("one"), 0), ReadDetail::TextOnly).fromStore);
+  EXPECT_FALSE(readDeck(reader, path(QStringLiteral("one"), 1), ReadDetail::TextOnly).fromStore);
   EXPECT_EQ(store->status().decks, 1) << "nothing written";
   EXPECT_TRUE(warnings.isEmpty()) << "reading only is how this role is meant to work";
 }
@@ -205,10 +215,10 @@ TEST_F(TeamDeckStoreTest, AServerStoppedMidSearchCostsTimeNeverRows) {
   const std::unique_ptr<DeckStore> store = open(server->url());
   ASSERT_TRUE(store);
   StoredDeckReader reader(*store, systemFiles());
-  const Deck first = reader.read(path(QStringLiteral("one"), 0), ReadDetail::TextOnly);
+  const ServedDeck first = readDeck(reader, path(QStringLiteral("one"), 0), ReadDetail::TextOnly);
   server->stop();
   for (int i = 0; i < 3; ++i) {
-    const Deck deck = reader.read(path(QStringLiteral("one"), i), ReadDetail::TextOnly);
+    const ServedDeck deck = readDeck(reader, path(QStringLiteral("one"), i), ReadDetail::TextOnly);
     EXPECT_FALSE(deck.fromStore);
     ASSERT_EQ(deck.slides.size(), 2u);
     EXPECT_EQ(deck.slides[1].shapes[0].text, QStringLiteral("Deck %1 slide 1 alpha").arg(i));
