@@ -127,7 +127,14 @@ OrderedWork::Result FindCommand::searchFile(const FindOptions& options, const st
       readDeck(m_files, source, path, result, options.deep ? ReadDetail::Deep : ReadDetail::TextOnly);
   if (!deck) return result;
   OutputSink sink(options, path, result, flush);
-  searchDeck(*deck, path, terms, options.deep, sink);
+  try {
+    searchDeck(*deck, path, terms, options.deep, sink);
+  } catch (const Failure& f) {
+    // A pattern that ran past its limit on one of the deck's texts: the rows
+    // found before it stay, and the file is reported as not searched through.
+    result.err += (QStringLiteral("%1: %2").arg(path, f.description()) + QLatin1Char('\n')).toUtf8();
+    result.failed = true;
+  }
   if (options.count)
     result.out = options.json ? countJson(path, result.found) : countLine(path, result.found);
   return result;

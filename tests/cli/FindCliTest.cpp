@@ -170,6 +170,60 @@ TEST_F(FindCli, InvalidPatternIsOneLineBeforeAnythingIsRead) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
 
+TEST_F(FindCli, MatchingOptionsFindWhatTheyPromiseAndTheStoreAgrees) {
+  W::Description d;
+  d.slides.push_back(
+      {{W::Item::textBox(QStringLiteral("Caf\u00E9 it\u2019s a cat, concatenate \uFB01sh Stra\u00DFe")),
+        W::Item::textBox(QStringLiteral("na\u0131ve na\u00EFve \uFF43\uFF41\uFF54 \u00A0cat\u00AD"))},
+       {}});
+  W::save(d, path("typography.pptx"));
+  const QString cache = m_dir.filePath(QStringLiteral("cache"));
+  struct Case {
+    QStringList options;
+    const char* term;
+    int rows;
+  };
+  const std::vector<Case> cases = {
+      {{}, "cafe", 0},
+      {{QStringLiteral("--loose")}, "cafe", 1},
+      {{}, "it's", 0},
+      {{QStringLiteral("--loose")}, "it's", 1},
+      {{}, "cat", 3},  // cat, concatenate, cat before a soft hyphen
+      {{QStringLiteral("-w")}, "cat", 2},
+      {{QStringLiteral("--loose")}, "cat", 4},  // and the full-width one
+      {{QStringLiteral("--loose"), QStringLiteral("-w")}, "cat", 3},
+      {{QStringLiteral("--loose")}, "fish strasse", 1},
+      {{QStringLiteral("--loose"), QStringLiteral("--match-case")}, "CAFE", 0},
+      {{QStringLiteral("--regex")}, "c[a-z]t", 3},
+      {{QStringLiteral("--regex"), QStringLiteral("--word")}, "c[a-z]t", 2},
+  };
+  for (const Case& c : cases) {
+    const QStringList arguments = c.options + QStringList{QString::fromUtf8(c.term), path("typography.pptx")};
+    const Outcome plain = runFind(arguments);
+    EXPECT_EQ(plain.exitCode, c.rows > 0 ? 0 : 1) << plain.err;  // 1: nothing found
+    const qsizetype rows = QString::fromStdString(plain.out).count(QLatin1Char('\n'));
+    EXPECT_EQ(rows, c.rows) << c.term << " " << c.options.join(' ').toStdString() << "\n" << plain.out;
+    // The deck store serves the same bytes, filled and then served.
+    const QStringList stored = QStringList{QStringLiteral("--store")} + arguments;
+    qputenv("XDG_CACHE_HOME", cache.toUtf8());
+    for (int pass = 0; pass < 2; ++pass)
+      EXPECT_EQ(runFind(stored).out, plain.out) << c.term << " pass " << pass;
+    qunsetenv("XDG_CACHE_HOME");
+  }
+}
+
+TEST_F(FindCli, APatternPastItsLimitFailsItsFileAndTheOthersAreSearched) {
+  W::Description d;
+  d.slides.push_back({{W::Item::textBox(QString(5000, u'a') + u'!')}, {}});
+  W::save(d, path("long.pptx"));
+  const Outcome o = runFind({QStringLiteral("--regex"), QStringLiteral("^(\\w+\\s?)*$|ALPHA"),
+                             QStringLiteral("--match-case"), path("long.pptx"), path("b.pptx")});
+  EXPECT_EQ(o.exitCode, 2);  // as for a file that could not be read
+  EXPECT_EQ(o.out, p("b.pptx") + "\t1\tALPHA\n");
+  EXPECT_NE(o.err.find(p("long.pptx") + ": the regular expression"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("took too long"), std::string::npos) << o.err;
+}
+
 TEST_F(FindCli, DumpPrintsEveryTopLevelShapeAsJson) {
   const Outcome r = runFind({QStringLiteral("--dump"), path("a.pptx")});
   EXPECT_EQ(r.exitCode, 0);
