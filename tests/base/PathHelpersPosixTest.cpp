@@ -6,14 +6,7 @@
 #include <QTemporaryDir>
 
 #include "base/PathHelpers.h"
-
-namespace {
-void writeFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(bytes);
-}
-}  // namespace
+#include "support/WriteFile.h"
 
 TEST(PathHelpers, NormalizePathOnPosix) {
   const struct {

@@ -8,14 +8,7 @@
 #include "base/Failure.h"
 #include "base/PathHelpers.h"
 #include "support/FakePrompts.h"
-
-namespace {
-void writeFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(bytes);
-}
-}  // namespace
+#include "support/WriteFile.h"
 
 TEST(PathHelpers, FileNameOfPath) {
   EXPECT_EQ(FileNameOfPath("/a/b/deck one.pptx"), "deck one.pptx");

@@ -13,14 +13,9 @@
 #include "files/FileAttributes.h"
 #include "files/FolderWalk.h"
 #include "support/FailureOf.h"
+#include "support/WriteFile.h"
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(bytes);
-}
 
 QByteArray readWhole(OpenedFile& file) {
   QByteArray bytes(file.stamp().size, Qt::Uninitialized);
