@@ -164,8 +164,8 @@ class ResultsListSink : public OccurrenceSink {
       m_stampedPath = o.path;
       m_stamp = regularFileStamp(o.path);
     }
-    m_results.append(o.path, o.slide, o.text, o.term, o.options.matchCase,
-                     HitPlace{o.shape, o.where ? *o.where : QString(), o.start, o.length}, m_stamp);
+    m_results.append(o.path, o.slide, o.text, o.term, o.options,
+                     HitPlace{o.shape, o.where ? *o.where : SlidePlace(), o.start, o.length}, m_stamp);
   }
 
  private:

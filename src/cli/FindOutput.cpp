@@ -96,15 +96,15 @@ QByteArray dumpLine(const QString& path, int slide, int shape, const Shape& s) {
 QByteArray dumpInsideLine(const QString& path, int slide, const NestedText& inside) {
   return "{\"file\":" + jsonString(path) + ",\"slide\":" + QByteArray::number(slide) +
          ",\"shape\":" + QByteArray::number(inside.shape) + ",\"text\":" + jsonString(inside.text) +
-         ",\"where\":" + jsonString(inside.where) + "}\n";
+         ",\"where\":" + jsonString(inside.where.name()) + "}\n";
 }
 
 QByteArray occurrenceJson(const QString& path, int slide, int shape, const QString& text, int start,
-                          int length, const QString* where) {
+                          int length, const SlidePlace* where) {
   QByteArray line = "{\"file\":" + jsonString(path) + ",\"slide\":" + QByteArray::number(slide) +
                     ",\"shape\":" + QByteArray::number(shape) + ",\"text\":" + jsonString(text) +
                     ",\"start\":" + QByteArray::number(start) + ",\"length\":" + QByteArray::number(length);
-  if (where) line += ",\"where\":" + jsonString(*where);
+  if (where) line += ",\"where\":" + jsonString(where->name());
   return line + "}\n";
 }
 

@@ -16,7 +16,7 @@ void appendOccurrenceLine(QByteArray& out, QByteArrayView pathUtf8, int slide, c
 // {"file":...,"slide":N,"shape":N,"text":"...","start":N,"length":N}, with
 // ,"where":"..." before the closing brace for text below the top level.
 QByteArray occurrenceJson(const QString& path, int slide, int shape, const QString& text, int start,
-                          int length, const QString* where = nullptr);
+                          int length, const SlidePlace* where = nullptr);
 
 // The number of occurrences in one file: path, TAB, count; or as JSON {"file":...,"count":N}.
 QByteArray countLine(const QString& path, qint64 count);

@@ -39,7 +39,8 @@ qint64 DeckCache::costOf(const Deck& deck) {
     cost += qint64(slide.shapes.capacity()) * qint64(sizeof(Shape)) +
             qint64(slide.nested.capacity()) * qint64(sizeof(NestedText));
     for (const Shape& shape : slide.shapes) cost += textCost(shape.text);
-    for (const NestedText& n : slide.nested) cost += textCost(n.where) + textCost(n.text);
+    // A place holds at most a short list of group members, about a string's overhead.
+    for (const NestedText& n : slide.nested) cost += stringOverhead + textCost(n.text);
   }
   return cost;
 }

@@ -8,6 +8,7 @@
 
 #include "base/TermMatcher.h"
 #include "base/TextFind.h"
+#include "readers/SlidePlace.h"
 
 // The presentation application as the searches and "open at slide" drive it.
 // Slides and shapes are numbered from 1. Every failing operation throws
@@ -38,7 +39,7 @@ class PresentationHost {
   // in the order the slide holds them, or with shape 0 the slide's speaker
   // notes. Only a host that reads so deep has any.
   struct InsideText {
-    QString where;  // "group 2.1", "table r2c3", "notes"
+    SlidePlace where;  // "group 2.1", "table r2c3", "notes"
     QString text;
   };
   virtual std::vector<InsideText> textsInside(int slide, int shape) {

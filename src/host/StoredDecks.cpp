@@ -165,8 +165,8 @@ QByteArray StoredDecks::bodyOf(const Deck& deck) {
       longest = std::max(longest, shape.text.size());
     }
     for (const NestedText& n : slide.nested) {
-      size += 16 + n.where.size() + n.text.size();
-      longest = std::max({longest, n.where.size(), n.text.size()});
+      size += 32 + n.text.size();  // a place's name is short
+      longest = std::max(longest, n.text.size());
     }
   }
   size += 2 * longest;
@@ -189,7 +189,7 @@ QByteArray StoredDecks::bodyOf(const Deck& deck) {
     for (const NestedText& n : deck.slides[s].nested) {
       w.number(s);
       w.number(static_cast<quint32>(n.shape));
-      w.text(n.where);
+      w.text(n.where.name());
       w.text(n.text);
     }
   return out;
@@ -198,6 +198,7 @@ QByteArray StoredDecks::bodyOf(const Deck& deck) {
 std::optional<Deck> StoredDecks::deckOf(QByteArrayView body, bool inside, const TermPrefilter* terms) {
   Deck deck;
   deck.boxesRead = false;
+  bool placesNamed = true;  // every text inside a shape names its place as the readers do
   const auto textOf = [terms](QByteArrayView text) {
     return terms && !terms->mayHold(text) ? QString() : QString::fromUtf8(text);
   };
@@ -212,12 +213,17 @@ std::optional<Deck> StoredDecks::deckOf(QByteArrayView body, bool inside, const 
       },
       [&](quint32 slide, quint32 shape, QByteArrayView where, QByteArrayView text) {
         if (!inside) return;
+        std::optional<SlidePlace> place = SlidePlace::fromName(QString::fromUtf8(where));
+        if (!place) {
+          placesNamed = false;
+          return;
+        }
         NestedText& n = deck.slides[slide].nested.emplace_back();
         n.shape = static_cast<int>(shape);
-        n.where = QString::fromUtf8(where);
+        n.where = std::move(*place);
         n.text = textOf(text);
       });
-  if (!whole) return std::nullopt;
+  if (!whole || !placesNamed) return std::nullopt;
   return deck;
 }
 

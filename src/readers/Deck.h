@@ -25,10 +25,9 @@ struct Shape {
 // Text below the top level of a slide, or in its speaker notes.
 struct NestedText {
   int shape = 0;  // 1-based number of the top-level shape it sits in; 0 for the notes
-  // Where in that shape, named as readers/SlidePlace.h names it: "group 2" (its second
-  // member), "group 2.1", "table r2c3", "group 1 table r1c2", "diagram 3"
-  // (its third text), "chart", or "notes".
-  QString where;
+  // Where in that shape: a group member, a table cell, a diagram's text, a
+  // chart, or the notes; never the shape itself.
+  SlidePlace where;
   QString text;  // as a shape's text: paragraphs joined by CR, line breaks as VT
 };
 

@@ -40,7 +40,7 @@ const TextLook* LookPlace::text() const {
   return nullptr;
 }
 
-LookPlace findLookPlace(const SlideLook& look, int shape, const QString& where) {
+LookPlace findLookPlace(const SlideLook& look, int shape, const SlidePlace& where) {
   for (const ShapeLook& s : look.shapes) {
     if (s.shape != shape) continue;
     if (s.where == where) return {&s, nullptr};
@@ -53,7 +53,7 @@ LookPlace findLookPlace(const SlideLook& look, int shape, const QString& where) 
 
 namespace {
 // The text the searches read at a nested place, or none.
-const QString* nestedTextAt(const Slide& slide, int shape, const QString& where) {
+const QString* nestedTextAt(const Slide& slide, int shape, const SlidePlace& where) {
   for (const NestedText& n : slide.nested)
     if (n.shape == shape && n.where == where) return &n.text;
   return nullptr;
@@ -67,7 +67,7 @@ void agreeWith(TextLook& look, const QString& searched) {
 void reconcileLook(SlideLook& look, const Slide& slide) {
   int topLevel = 0;
   for (const ShapeLook& s : look.shapes)
-    if (s.where.isEmpty()) {
+    if (s.where.isShapeItself()) {
       ++topLevel;
       if (s.shape != topLevel) topLevel = -1;  // numbered otherwise: not to be trusted
       if (topLevel < 0) break;
@@ -78,7 +78,7 @@ void reconcileLook(SlideLook& look, const Slide& slide) {
   }
   for (ShapeLook& s : look.shapes) {
     const Shape& top = slide.shapes[static_cast<size_t>(s.shape - 1)];
-    if (s.where.isEmpty()) {
+    if (s.where.isShapeItself()) {
       if (!s.placed && top.hasBox) s.placed = true, s.box = top.box;
       if (!top.hasTextFrame) {
         s.text.reset();  // nothing of it is searched, so nothing of it is shown as text

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "readers/ShapeBox.h"
+#include "readers/SlidePlace.h"
 
 // How a slide looks, as far as the slide viewer draws it: every shape in
 // drawing order, group members placed through their groups, table cells in
@@ -77,7 +78,7 @@ struct TableLook {
   struct Cell {
     int row = 0, column = 0;  // from 0, in the grid
     int rowSpan = 1, columnSpan = 1;
-    QString where;  // its place as the searches name it ("table r2c3")
+    SlidePlace where;  // its place as the searches know it ("table r2c3")
     TextLook text;
   };
   std::vector<qint64> columns;  // widths, left to right
@@ -88,8 +89,8 @@ struct TableLook {
 struct ShapeLook {
   enum class Kind { Text, Picture, Chart, Diagram, Media, Table, Group, Line, Shape, Object };
   Kind kind = Kind::Shape;
-  int shape = 0;  // 1-based number of the top-level shape it is or sits in
-  QString where;  // empty for the top-level shape itself, else its place in it ("group 2.1")
+  int shape = 0;     // 1-based number of the top-level shape it is or sits in
+  SlidePlace where;  // the top-level shape itself, or its place in it ("group 2.1")
   bool placed = false;
   ShapeBox box;         // on the slide, the groups around it applied
   double rotation = 0;  // degrees clockwise about the box's centre
@@ -124,12 +125,12 @@ SlideLook plainSlideLook(const Slide& slide);
 void reconcileLook(SlideLook& look, const Slide& slide);
 
 // Where the text of a place of a slide is drawn: the shape (shape from 1,
-// where empty for the top-level shape itself, "group 2.1" for a member) and,
-// for a table's cell ("table r2c3"), the cell in that table.
+// `where` the top-level shape itself or a group member) and, for a table's
+// cell, the cell in that table.
 struct LookPlace {
   const ShapeLook* shape = nullptr;
   const TableLook::Cell* cell = nullptr;
   // The text drawn there, or none.
   const TextLook* text() const;
 };
-LookPlace findLookPlace(const SlideLook& look, int shape, const QString& where);
+LookPlace findLookPlace(const SlideLook& look, int shape, const SlidePlace& where);

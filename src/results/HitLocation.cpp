@@ -1,20 +1,30 @@
 #include "results/HitLocation.h"
 
+#include "base/Failure.h"
+
+std::optional<TermMatcher> termToMark(const QString& term, const MatchOptions& options) {
+  try {
+    return TermMatcher(term, options);
+  } catch (const Failure&) {
+    return std::nullopt;
+  }
+}
+
 std::vector<std::pair<int, int>> occurrencesOf(const QString& text, const TermMatcher& term) {
   std::vector<std::pair<int, int>> out;
-  term.eachOccurrence(text,
-                      [&](const FoundRange& found) { out.emplace_back(found.start - 1, found.length); });
+  try {
+    term.eachOccurrence(text,
+                        [&](const FoundRange& found) { out.emplace_back(found.start - 1, found.length); });
+  } catch (const Failure&) {
+    // A pattern past its match limit: what it found before stays marked.
+  }
   return out;
 }
 
-std::vector<std::pair<int, int>> occurrencesOf(const QString& text, const QString& term, bool matchCase) {
-  return occurrencesOf(text, TermMatcher(term, MatchOptions{.matchCase = matchCase}));
-}
-
-QString placeLabel(int shape, const QString& where) {
-  if (isNotesPlace(where)) return QStringLiteral("Speaker notes");
-  if (where.isEmpty()) return QStringLiteral("Shape %1").arg(shape);
-  return QStringLiteral("Shape %1, %2").arg(shape).arg(where);
+QString placeLabel(int shape, const SlidePlace& where) {
+  if (where.isNotes()) return QStringLiteral("Speaker notes");
+  if (where.isShapeItself()) return QStringLiteral("Shape %1").arg(shape);
+  return QStringLiteral("Shape %1, %2").arg(shape).arg(where.name());
 }
 
 namespace {
@@ -22,8 +32,9 @@ namespace {
 // The searched text at a place, if the slide has it. A place may hold
 // several texts (a chart's title, series names and labels are all "chart"):
 // the one that reads as the row does, else the first.
-const QString* searchedTextAt(const Slide& slide, int shape, const QString& where, const QString& rowText) {
-  if (where.isEmpty()) {
+const QString* searchedTextAt(const Slide& slide, int shape, const SlidePlace& where,
+                              const QString& rowText) {
+  if (where.isShapeItself()) {
     if (shape >= 1 && shape <= static_cast<int>(slide.shapes.size()) &&
         slide.shapes[static_cast<size_t>(shape - 1)].hasTextFrame)
       return &slide.shapes[static_cast<size_t>(shape - 1)].text;
@@ -58,13 +69,14 @@ HitLocation locateHit(const Slide& slide, const SlideLook& look, const ShownHit&
   }
   out.label = placeLabel(out.shape, out.where);
   // The row's characters where its text is still the one found; in a text
-  // that has changed since (the file was replaced), the term wherever it is now.
+  // that has changed since (the file was replaced), the term wherever it is
+  // now, matched as the row's was.
   const bool sameText = hit.text.isEmpty() || out.text == hit.text;
   if (hit.known && sameText && hit.start >= 0 && hit.start + hit.length <= out.text.size())
     out.ranges.emplace_back(hit.start, hit.length);
-  else
-    out.ranges = occurrencesOf(out.text, hit.term, hit.matchCase);
-  if (out.shape > 0 || !out.where.isEmpty()) {
+  else if (const std::optional<TermMatcher> term = termToMark(hit.term, hit.options))
+    out.ranges = occurrencesOf(out.text, *term);
+  if (out.shape > 0 || !out.where.isShapeItself()) {
     out.place = findLookPlace(look, out.shape, out.where);
     const TextLook* text = out.place.text();
     out.onSlide = text && text->text == out.text && out.place.shape->placedWithRoom();

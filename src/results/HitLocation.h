@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -14,7 +15,7 @@ struct HitLocation {
   LookPlace place;       // none when the slide does not draw the text
   bool onSlide = false;  // drawn on the slide: the place has a text and a position
   int shape = 0;
-  QString where;
+  SlidePlace where;
   QString text;  // the text the occurrence is in, as searched
   // The occurrence's characters in `text`: (0-based start, length), one
   // range when the row says which, else every occurrence of its term.
@@ -29,12 +30,14 @@ struct HitLocation {
 // inside a shape. A place the deck does not have keeps the row's text.
 HitLocation locateHit(const Slide& slide, const SlideLook& look, const ShownHit& hit);
 
-// What the band under the slide calls a place in top-level shape `shape`
-// (`where` as readers/SlidePlace.h names it): "Shape 3", "Shape 2, table r2c3",
-// "Speaker notes".
-QString placeLabel(int shape, const QString& where);
+// What the band under the slide calls a place in top-level shape `shape`:
+// "Shape 3", "Shape 2, table r2c3", "Speaker notes".
+QString placeLabel(int shape, const SlidePlace& where);
 
-// Every occurrence of `term` in `text`, as (0-based start, length), as the searches find them.
+// A row's term made ready to be marked under the options it was found with;
+// none when it cannot be (a pattern that is not one, as no row's is).
+std::optional<TermMatcher> termToMark(const QString& term, const MatchOptions& options);
+// Every occurrence of `term` in `text`, as (0-based start, length), as the
+// searches find them; those before the place where a pattern reaches its
+// match limit, if it does.
 std::vector<std::pair<int, int>> occurrencesOf(const QString& text, const TermMatcher& term);
-// The same for a term matched as a plain substring, with or without letter case.
-std::vector<std::pair<int, int>> occurrencesOf(const QString& text, const QString& term, bool matchCase);

@@ -42,9 +42,9 @@ ResultsModel::ResultsModel(QObject* parent) : QAbstractTableModel(parent), m_sel
 }
 
 void ResultsModel::append(const QString& file, int slide, const QString& text, const QString& term,
-                          bool matchCase, HitPlace place, std::optional<FileStamp> foundIn) {
+                          const MatchOptions& options, HitPlace place, std::optional<FileStamp> foundIn) {
   m_rows.push_back(
-      ResultRow{file, QString::number(slide), text, term, matchCase, false, std::move(place), foundIn});
+      ResultRow{file, QString::number(slide), text, term, options, false, std::move(place), foundIn});
   scheduleFlush();
 }
 

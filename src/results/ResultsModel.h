@@ -9,28 +9,31 @@
 #include <vector>
 
 #include "base/FileAccess.h"
+#include "base/MatchOptions.h"
+#include "readers/SlidePlace.h"
 
 // Where on its slide an occurrence sits, for showing it: the top-level shape
-// (from 1; 0 for the notes), the text inside it ("group 2.1", "table r2c3",
-// "notes"; empty for the shape's own text), and the occurrence's start (from
-// 1) and length in UTF-16 code units of the row's text. Zero where unknown.
+// (from 1; 0 for the notes), the place in it ("group 2.1", "table r2c3",
+// "notes"; the shape itself for the shape's own text), and the occurrence's
+// start (from 1) and length in UTF-16 code units of the row's text. Zero
+// where unknown.
 struct HitPlace {
   int shape = 0;
-  QString where;
+  SlidePlace where;
   int start = 0;
   int length = 0;
 };
 
 // One hit of a search run: the file, the slide number as decimal text and the
-// whole text of the shape that holds the occurrence. The term (and whether case
-// had to match) that produced it, its place and the stamp of the file it was
-// found in are kept for showing the hit, never listed.
+// whole text of the shape that holds the occurrence. The term and the options
+// it was matched under, its place and the stamp of the file it was found in
+// are kept for showing the hit, never listed.
 struct ResultRow {
   QString file;
   QString slide;
   QString text;
   QString term;
-  bool matchCase = false;
+  MatchOptions options;
   bool checked = false;
   HitPlace place;
   std::optional<FileStamp> foundIn;  // none when not known
@@ -68,7 +71,8 @@ class ResultsModel : public QAbstractTableModel {
   explicit ResultsModel(QObject* parent = nullptr);
 
   void append(const QString& file, int slide, const QString& text, const QString& term = QString(),
-              bool matchCase = false, HitPlace place = {}, std::optional<FileStamp> foundIn = std::nullopt);
+              const MatchOptions& options = {}, HitPlace place = {},
+              std::optional<FileStamp> foundIn = std::nullopt);
   void clear();
   // Number of rows, including those the views have not been told about yet.
   int count() const { return static_cast<int>(m_rows.size()); }

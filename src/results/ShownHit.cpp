@@ -7,7 +7,7 @@ ShownHit shownHitOf(const ResultRow& row) {
   hit.slide = row.slide.toInt();
   hit.text = row.text;
   hit.term = row.term;
-  hit.matchCase = row.matchCase;
+  hit.options = row.options;
   hit.foundIn = row.foundIn;
   // A row that knows where its occurrence starts knows its place too.
   if (row.place.start > 0) {

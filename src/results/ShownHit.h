@@ -4,6 +4,8 @@
 #include <optional>
 
 #include "base/FileAccess.h"
+#include "base/MatchOptions.h"
+#include "readers/SlidePlace.h"
 
 struct ResultRow;
 
@@ -14,13 +16,13 @@ struct ResultRow;
 struct ShownHit {
   int slide = 0;  // 1-based
   bool known = false;
-  int shape = 0;   // 1-based top-level shape; 0 for the speaker notes
-  QString where;   // empty for the shape itself, else "group 2.1", "table r2c3", "notes"
-  int start = -1;  // 0-based, in UTF-16 code units of the text; -1 when not known
+  int shape = 0;     // 1-based top-level shape; 0 for the speaker notes
+  SlidePlace where;  // the shape itself, or "group 2.1", "table r2c3", "notes"
+  int start = -1;    // 0-based, in UTF-16 code units of the text; -1 when not known
   int length = 0;
-  QString text;  // the text the row shows
-  QString term;  // what was searched for, to mark its other occurrences too
-  bool matchCase = false;
+  QString text;                      // the text the row shows
+  QString term;                      // what was searched for, to mark its other occurrences too
+  MatchOptions options;              // how it was matched
   std::optional<FileStamp> foundIn;  // the file's stamp when the row was found, if known
 };
 

@@ -3,7 +3,7 @@
 #include "search/OccurrenceSink.h"
 
 namespace {
-void searchText(const QString& path, int slide, int shape, const QString& text, const QString* where,
+void searchText(const QString& path, int slide, int shape, const QString& text, const SlidePlace* where,
                 const std::vector<TermMatcher>& terms, OccurrenceSink& sink) {
   if (text.isEmpty()) return;
   for (const TermMatcher& term : terms)

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "base/MatchOptions.h"
+#include "readers/SlidePlace.h"
 
 // One occurrence of a term, as the searches find it: in slide `slide`, in the
 // text of top-level shape `shape` or in a text inside it (`where` names
@@ -15,7 +16,7 @@ struct Occurrence {
   const QString& text;
   // For text inside a shape or in the notes, where it sits ("group 2.1",
   // "table r2c3", "notes"); null for a shape's own text.
-  const QString* where;
+  const SlidePlace* where;
   int start;   // from 1, in UTF-16 code units of `text`
   int length;  // in UTF-16 code units
   const QString& term;

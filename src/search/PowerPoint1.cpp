@@ -25,7 +25,7 @@ struct SearchedText {
   int slide;
   int shape;
   const QString& text;
-  const QString* where = nullptr;
+  const SlidePlace* where = nullptr;
 };
 
 // One search of one presentation: holds the host for the whole procedure and

@@ -269,7 +269,7 @@ TEST(BinaryPresentationReader, DeepReadsGroupsAndNotes) {
   const Deck deep = readBinaryPresentation(file, ReadDetail::Deep);
   ASSERT_EQ(deep.slides.size(), 2u);
   std::vector<std::tuple<int, QString, QString>> nested;
-  for (const NestedText& n : deep.slides[0].nested) nested.emplace_back(n.shape, n.where, n.text);
+  for (const NestedText& n : deep.slides[0].nested) nested.emplace_back(n.shape, n.where.name(), n.text);
   using T = std::tuple<int, QString, QString>;
   EXPECT_EQ(nested, (std::vector<T>{T{2, "group 1", "one"}, T{2, "group 2", "two"}, T{3, "group 1", "cell"},
                                     T{0, "notes", "spoken words"}}));

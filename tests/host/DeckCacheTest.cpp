@@ -41,7 +41,7 @@ class CountingReader {
     Deck deck;
     deck.slides.resize(1);
     deck.slides[0].shapes.push_back(Shape{true, text, false, {}});
-    if (inside) deck.slides[0].nested.push_back({1, QStringLiteral("group 1"), text});
+    if (inside) deck.slides[0].nested.push_back({1, SlidePlace::groupMember({}, 1), text});
     return deck;
   }
 };

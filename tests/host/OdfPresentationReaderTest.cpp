@@ -186,7 +186,7 @@ TEST(OdfPresentationReader, DeepReadsGroupsTablesAndNotes) {
   ASSERT_EQ(deep.slides.size(), 1u);
   EXPECT_EQ(deep.slides[0].shapes.size(), 3u);
   std::vector<std::tuple<int, QString, QString>> nested;
-  for (const NestedText& n : deep.slides[0].nested) nested.emplace_back(n.shape, n.where, n.text);
+  for (const NestedText& n : deep.slides[0].nested) nested.emplace_back(n.shape, n.where.name(), n.text);
   using T = std::tuple<int, QString, QString>;
   EXPECT_THAT(nested, ::testing::ElementsAre(T{2, "group 1", "member"}, T{2, "group 2.1", "inner"},
                                              T{3, "table r1c1", "a"}, T{3, "table r1c3", "b"},

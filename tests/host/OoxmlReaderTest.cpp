@@ -337,7 +337,7 @@ TEST(OoxmlReader, DeepReadsGroupsTablesAndNotes) {
   ASSERT_EQ(deep.slides.size(), 2u);
   EXPECT_EQ(textsOf(deep), textsOf(readPresentationBytes(bytes)));  // the top level as ever
   std::vector<std::tuple<int, QString, QString>> nested;
-  for (const NestedText& n : deep.slides[0].nested) nested.emplace_back(n.shape, n.where, n.text);
+  for (const NestedText& n : deep.slides[0].nested) nested.emplace_back(n.shape, n.where.name(), n.text);
   using T = std::tuple<int, QString, QString>;
   EXPECT_THAT(nested,
               ElementsAre(T{2, "group 1", "member one"}, T{2, "group 3.1", "inner"},
@@ -352,7 +352,7 @@ TEST(OoxmlReader, DeepReadsGroupsTablesAndNotes) {
 using Nested = std::tuple<int, QString, QString>;
 std::vector<Nested> nestedOf(const Slide& slide) {
   std::vector<Nested> out;
-  for (const NestedText& n : slide.nested) out.emplace_back(n.shape, n.where, n.text);
+  for (const NestedText& n : slide.nested) out.emplace_back(n.shape, n.where.name(), n.text);
   return out;
 }
 

@@ -6,6 +6,7 @@
 
 #include "readers/PresentationReader.h"
 #include "readers/zip/ZipArchive.h"
+#include "support/PlaceNamed.h"
 #include "writer/PresentationWriter.h"
 
 namespace {
@@ -138,7 +139,7 @@ TEST(OoxmlSlideLook, GroupMembersAndTableCellsArePlacedUnderTheNamesTheSearchesG
   const SlideLook& look = deck.slides[0].look;
   const ShapeLook& member = look.shapes[3];
   EXPECT_EQ(member.shape, 3);
-  EXPECT_EQ(member.where, "group 1");
+  EXPECT_EQ(member.where.name(), "group 1");
   ASSERT_TRUE(member.placed);
   EXPECT_EQ(member.box.x, 2000000);
   EXPECT_EQ(member.box.y, 1000000);
@@ -153,12 +154,12 @@ TEST(OoxmlSlideLook, GroupMembersAndTableCellsArePlacedUnderTheNamesTheSearchesG
   EXPECT_EQ(table.table->rows.size(), 2u);
   // Every text the deep reading finds inside a shape has a place the viewer draws.
   for (const NestedText& n : deck.slides[0].nested) {
-    if (n.where == QLatin1String("notes")) continue;
+    if (n.where.isNotes()) continue;
     const LookPlace place = findLookPlace(look, n.shape, n.where);
-    ASSERT_NE(place.text(), nullptr) << n.where.toStdString();
-    EXPECT_EQ(place.text()->text, n.text) << n.where.toStdString();
+    ASSERT_NE(place.text(), nullptr) << n.where.name().toStdString();
+    EXPECT_EQ(place.text()->text, n.text) << n.where.name().toStdString();
   }
-  const LookPlace cell = findLookPlace(look, 4, "table r2c1");
+  const LookPlace cell = findLookPlace(look, 4, placeNamed("table r2c1"));
   ASSERT_NE(cell.cell, nullptr);
   EXPECT_EQ(cell.cell->row, 1);
   EXPECT_EQ(cell.cell->column, 0);
@@ -195,15 +196,15 @@ TEST(OoxmlSlideLook, DiagramTextsArePlacedWhereTheirShapesAreDrawn) {
   d.slides.push_back({{drawn, typed}, {}});
   const Deck deck = readPresentationBytes(W::write(d), ReadDetail::Display);
   const SlideLook& look = deck.slides[0].look;
-  const ShapeLook* second = findLookPlace(look, 1, "diagram 2").shape;
+  const ShapeLook* second = findLookPlace(look, 1, placeNamed("diagram 2")).shape;
   ASSERT_NE(second, nullptr);
   ASSERT_TRUE(second->placedWithRoom());
   EXPECT_EQ(second->box.x, 3000000);
   EXPECT_EQ(second->box.y, 2000000);
   EXPECT_EQ(second->box.cx, 2000000);
   EXPECT_EQ(second->box.cy, 1000000);
-  EXPECT_EQ(findLookPlace(look, 1, "diagram 2").text()->text, "two");
-  const LookPlace third = findLookPlace(look, 2, "diagram 1");
+  EXPECT_EQ(findLookPlace(look, 1, placeNamed("diagram 2")).text()->text, "two");
+  const LookPlace third = findLookPlace(look, 2, placeNamed("diagram 1"));
   ASSERT_NE(third.text(), nullptr);
   EXPECT_EQ(third.text()->text, "three");
   EXPECT_FALSE(third.shape->placed);

@@ -70,7 +70,7 @@ std::string readingOf(const QByteArray& bytes, const Reader& read) {
     for (size_t i = 0; i < deep.slides.size(); ++i)
       for (const NestedText& n : deep.slides[i].nested)
         out += "slide " + std::to_string(i + 1) + " shape " + std::to_string(n.shape) + " " +
-               n.where.toStdString() + ": \"" + shown(n.text) + "\"\n";
+               n.where.name().toStdString() + ": \"" + shown(n.text) + "\"\n";
   } catch (const Failure& f) {
     out += "deep: failure: " + f.description().toStdString();
   }

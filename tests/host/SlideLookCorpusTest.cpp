@@ -43,7 +43,7 @@ TEST(SlideLookCorpus, EveryTextTheSearchesFindHasAPlaceDrawnWithThatText) {
         for (size_t j = 0; j < slide.shapes.size(); ++j) {
           EXPECT_EQ(slide.shapes[j].text, searched.slides[i].shapes[j].text);
           if (!slide.shapes[j].hasTextFrame || slide.shapes[j].text.isEmpty()) continue;
-          const LookPlace place = findLookPlace(slide.look, static_cast<int>(j) + 1, QString());
+          const LookPlace place = findLookPlace(slide.look, static_cast<int>(j) + 1, SlidePlace());
           ASSERT_NE(place.text(), nullptr) << "slide " << i + 1 << " shape " << j + 1;
           EXPECT_EQ(place.text()->text, slide.shapes[j].text);
           // The .pptx look reader collects the texts as the text reader does: it keeps their fonts.
@@ -56,14 +56,14 @@ TEST(SlideLookCorpus, EveryTextTheSearchesFindHasAPlaceDrawnWithThatText) {
         for (size_t k = 0; k < slide.nested.size(); ++k) {
           const NestedText& n = slide.nested[k];
           EXPECT_EQ(n.text, deep.slides[i].nested[k].text);
-          if (n.where == QLatin1String("notes") || n.where.endsWith(QLatin1String("chart"))) continue;
+          if (n.where.isNotes() || n.where.kind() == SlidePlace::Kind::Chart) continue;
           const LookPlace place = findLookPlace(slide.look, n.shape, n.where);
-          ASSERT_NE(place.text(), nullptr) << "slide " << i + 1 << " " << n.where.toStdString();
-          if (n.where.contains(QLatin1String("diagram"))) {
+          ASSERT_NE(place.text(), nullptr) << "slide " << i + 1 << " " << n.where.name().toStdString();
+          if (n.where.kind() == SlidePlace::Kind::DiagramText) {
             ++diagramTexts;
             if (place.shape->placedWithRoom()) ++diagramTextsPlaced;
           }
-          EXPECT_EQ(place.text()->text, n.text) << "slide " << i + 1 << " " << n.where.toStdString();
+          EXPECT_EQ(place.text()->text, n.text) << "slide " << i + 1 << " " << n.where.name().toStdString();
           ++places;
         }
       }

@@ -7,6 +7,7 @@
 #include "LittleEndianBytes.h"
 #include "OdfPresentationBuilder.h"
 #include "readers/PresentationReader.h"
+#include "support/PlaceNamed.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ TEST(SlideLookReaders, PptGroupsPlaceTheirMembersAndTextsTakeTheirStyleRuns) {
 
   const ShapeLook& second = look.shapes[3];
   EXPECT_EQ(second.shape, 2);
-  EXPECT_EQ(second.where, "group 2");
+  EXPECT_EQ(second.where.name(), "group 2");
   ASSERT_TRUE(second.placed);
   EXPECT_NEAR(second.box.y, 2743200 + 457200, 1600) << "half way down the group, as its frame says";
   EXPECT_NEAR(second.box.cy, 457200, 1600);
@@ -122,7 +123,7 @@ TEST(SlideLookReaders, OdpListsSpansGroupsAndTablesAsTheirStylesSay) {
   EXPECT_EQ(bold->size, 3000) << "150% of the paragraph's 20 pt";
 
   const ShapeLook& member = look.shapes[2];
-  EXPECT_EQ(member.where, "group 1");
+  EXPECT_EQ(member.where.name(), "group 1");
   EXPECT_EQ(member.box.x, 2 * emuPerCm);
   EXPECT_EQ(member.box.y, 7 * emuPerCm);
   EXPECT_TRUE(look.shapes[3].outlined);
@@ -130,12 +131,12 @@ TEST(SlideLookReaders, OdpListsSpansGroupsAndTablesAsTheirStylesSay) {
   const TableLook& table = *look.shapes[4].table;
   EXPECT_EQ(table.columns.size(), 2u);
   EXPECT_EQ(table.rows.size(), 2u);
-  const LookPlace wide = findLookPlace(look, 3, "table r1c1");
+  const LookPlace wide = findLookPlace(look, 3, placeNamed("table r1c1"));
   ASSERT_NE(wide.cell, nullptr);
   EXPECT_EQ(wide.cell->columnSpan, 2);
   for (const NestedText& n : slide.nested) {
     const LookPlace place = findLookPlace(look, n.shape, n.where);
-    ASSERT_NE(place.text(), nullptr) << n.where.toStdString();
+    ASSERT_NE(place.text(), nullptr) << n.where.name().toStdString();
     EXPECT_EQ(place.text()->text, n.text);
   }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "readers/Deck.h"
+#include "support/PlaceNamed.h"
 
 namespace {
 std::vector<std::pair<int, int>> spans(const TextLook& look) {
@@ -13,7 +14,7 @@ ShapeLook textLook(int shape, const QString& where, const QString& text, bool pl
   ShapeLook s;
   s.kind = ShapeLook::Kind::Text;
   s.shape = shape;
-  s.where = where;
+  s.where = placeNamed(where);
   s.placed = placed;
   s.box = {10, 10, 10, 10};
   s.text = plainTextLook(text);
@@ -31,7 +32,7 @@ TEST(SlideLook, APlainTextHasOneParagraphPerParagraphOfIt) {
 TEST(SlideLook, AReadLookIsMadeToAgreeWithTheSearchedTexts) {
   Slide slide;
   slide.shapes = {Shape{true, "Title", true, {1, 2, 3, 4}}, Shape{false, {}, true, {5, 6, 7, 8}}};
-  slide.nested = {NestedText{2, "group 1", "inside"}};
+  slide.nested = {NestedText{2, placeNamed("group 1"), "inside"}};
 
   SlideLook agrees;
   agrees.shapes = {textLook(1, {}, "Title", false), ShapeLook{}, textLook(2, "group 1", "inside")};
@@ -68,11 +69,12 @@ TEST(SlideLook, APlaceIsFoundInShapesAndTableCells) {
   ShapeLook table;
   table.shape = 2;
   table.kind = ShapeLook::Kind::Table;
-  table.table = TableLook{{100}, {100}, {TableLook::Cell{0, 0, 1, 1, "table r1c1", plainTextLook("cell")}}};
+  table.table =
+      TableLook{{100}, {100}, {TableLook::Cell{0, 0, 1, 1, placeNamed("table r1c1"), plainTextLook("cell")}}};
   look.shapes.push_back(table);
   EXPECT_EQ(findLookPlace(look, 1, {}).text()->text, "top");
-  EXPECT_EQ(findLookPlace(look, 2, "table r1c1").text()->text, "cell");
+  EXPECT_EQ(findLookPlace(look, 2, placeNamed("table r1c1")).text()->text, "cell");
   EXPECT_EQ(findLookPlace(look, 2, {}).text(), nullptr);
-  EXPECT_EQ(findLookPlace(look, 2, "table r1c2").shape, nullptr);
+  EXPECT_EQ(findLookPlace(look, 2, placeNamed("table r1c2")).shape, nullptr);
   EXPECT_EQ(findLookPlace(look, 3, {}).shape, nullptr);
 }

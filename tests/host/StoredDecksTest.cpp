@@ -8,11 +8,12 @@
 #include <QTemporaryDir>
 
 #include "host/BuiltInHost.h"
-#include "readers/PresentationReader.h"
 #include "host/SlideShower.h"
 #include "host/StoredDecks.h"
+#include "readers/PresentationReader.h"
 #include "store/DeckStore.h"
 #include "support/FailingFiles.h"
+#include "support/PlaceNamed.h"
 #include "writer/PresentationWriter.h"
 
 namespace {
@@ -51,8 +52,8 @@ TEST(StoredDecks, BodiesHoldTheDeckAndNothingElseReadsAsOne) {
   deck.slides[0].shapes = {Shape{true, QStringLiteral("Title \u00E9\r\x0B😀"), false, {}},
                            Shape{false, QString(), false, {}}};
   deck.slides[2].shapes = {Shape{true, QString(), false, {}}};
-  deck.slides[2].nested = {{1, QStringLiteral("group 1"), QStringLiteral("member")},
-                           {0, QStringLiteral("notes"), QStringLiteral("notes text")}};
+  deck.slides[2].nested = {{1, placeNamed("group 1"), QStringLiteral("member")},
+                           {0, SlidePlace::notes(), QStringLiteral("notes text")}};
   const QByteArray body = StoredDecks::bodyOf(deck);
   const std::optional<Deck> back = StoredDecks::deckOf(body);
   ASSERT_TRUE(back);

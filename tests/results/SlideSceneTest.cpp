@@ -12,6 +12,7 @@
 #include "readers/PresentationReader.h"
 #include "results/gui/SlideScene.h"
 #include "results/gui/SlideTextBlock.h"
+#include "support/PlaceNamed.h"
 #include "writer/SampleDecks.h"
 
 namespace {
@@ -34,7 +35,7 @@ SlideScene::Marks hitAt(int slide, int shape, const QString& where, const QStrin
   hit.slide = slide;
   hit.known = true;
   hit.shape = shape;
-  hit.where = where;
+  hit.where = placeNamed(where);
   hit.start = static_cast<int>(text.indexOf(term, 0, Qt::CaseInsensitive));
   hit.length = static_cast<int>(term.size());
   hit.text = text;
@@ -46,7 +47,7 @@ SlideScene::Marks hitAt(int slide, int shape, const QString& where, const QStrin
 const SlideScene::DrawnText* drawnAt(const std::vector<SlideScene::DrawnText>& texts, int shape,
                                      const QString& where) {
   for (const SlideScene::DrawnText& t : texts)
-    if (t.shape == shape && t.where == where) return &t;
+    if (t.shape == shape && t.where.name() == where) return &t;
   return nullptr;
 }
 
@@ -154,6 +155,29 @@ TEST(SlideScene, ATextWithoutRoomOnTheSlideIsShownInTheBand) {
   const auto* drawn = drawnAt(drawnTexts, 2, {});
   ASSERT_NE(drawn, nullptr);
   EXPECT_TRUE(drawn->inBand);
+}
+
+TEST(SlideScene, TheTermIsMarkedWhereverItOccursAsTheRowMatchedIt) {
+  Deck deck;
+  deck.looksRead = true;
+  Slide slide;
+  slide.shapes = {Shape{true, QStringLiteral(u"Café, cafe, caf\u00E9s"), true, {0, 0, 9144000, 1000000}},
+                  Shape{true, QStringLiteral(u"no position: CAFÉ"), false, {}}};
+  slide.look = plainSlideLook(slide);
+  deck.slides = {slide};
+  const struct {
+    MatchOptions options;
+    int onPage, inBand;
+  } cases[] = {{{}, 1, 0}, {{.loose = true}, 3, 1}, {{.wholeWords = true, .loose = true}, 2, 1}};
+  for (const auto& c : cases) {
+    SlideScene::Marks marks;
+    marks.term = QStringLiteral("cafe");
+    marks.options = c.options;
+    const auto texts = SlideScene(std::make_shared<const Deck>(deck), 1, canvas, marks).texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].marks, c.onPage) << c.options.loose;
+    EXPECT_EQ(texts[1].marks, c.inBand) << c.options.loose;
+  }
 }
 
 TEST(SlideScene, AHitThePageDrawsPastItsEdgeIsShownInTheBandAsWell) {

@@ -88,7 +88,7 @@ TEST(SlideViewer, ShowsTheSlideWithItsTextsWhereTheySitAndTheRowsOccurrenceMarke
   viewer.goToSlide(2);
   EXPECT_TRUE(canvasOf(viewer).scene().hitRect().isEmpty());
   ShownHit matching = hitAt(1, 2, 12, 4, "PATH");
-  matching.matchCase = true;
+  matching.options.matchCase = true;
   viewer.setHit(matching);
   viewer.show("/decks/Other.pptx", sampleDeck(), 1);
   EXPECT_EQ(viewer.windowTitle(), "Other.pptx - Slide 1");

@@ -7,6 +7,7 @@
 #include "search/PowerPoint1.h"
 #include "support/FakeHost.h"
 #include "support/FakePrompts.h"
+#include "support/PlaceNamed.h"
 #include "support/RecordingSink.h"
 
 namespace {
@@ -139,10 +140,10 @@ TEST(SearchLoop, SearchingInsideGivesInnerTextsAfterTheirShapeAndTheNotesLast) {
   Deck deck;
   deck.slides.resize(1);
   deck.slides[0].shapes = {Shape{false, "", false, {}}, Shape{true, "alpha", false, {}}};
-  deck.slides[0].nested = {{1, "group 1", "alpha in a group"},
-                           {1, "group 2 table r1c1", "beta alpha"},
-                           {2, "table r1c1", ""},
-                           {0, "notes", "alpha notes"}};
+  deck.slides[0].nested = {{1, placeNamed("group 1"), "alpha in a group"},
+                           {1, placeNamed("group 2 table r1c1"), "beta alpha"},
+                           {2, placeNamed("table r1c1"), ""},
+                           {0, SlidePlace::notes(), "alpha notes"}};
   std::vector<std::tuple<int, QString, int>> rows;
   for (const RecordingSink::Row& o : searchDeck(deck, {"alpha"}, false, true).rows)
     rows.emplace_back(o.shape, o.where, o.start);

@@ -15,6 +15,7 @@
 #include "base/Yield.h"
 #include "host/BuiltInHost.h"
 #include "results/ResultsModel.h"
+#include "results/ShownHit.h"
 #include "results/gui/SlideViewer.h"
 #include "support/FakeHost.h"
 #include "support/FakePrompts.h"
@@ -112,6 +113,21 @@ TEST(Form1Search, AnInvalidPatternIsSaidBeforeAnythingIsRead) {
   ASSERT_EQ(w.prompts.messages().size(), 1);
   EXPECT_TRUE(w.prompts.messages()[0].startsWith("invalid regular expression \"[z-a]\": "));
   EXPECT_EQ(w.hosts.script->log, before);
+}
+
+// The viewer finds a row's hit again as the row found it, should its text have changed.
+TEST(Form1Search, EachRowKeepsTheOptionsItsTermWasMatchedUnder) {
+  FakeWindow w;
+  w.addFiles(deckFiles(w.hosts, 1));
+  QTest::mouseClick(w.control<QCheckBox>("Check2"), Qt::LeftButton);
+  QTest::mouseClick(w.control<QCheckBox>("Check4"), Qt::LeftButton);
+  w.control<QLineEdit>("Text1")->setText("train\\w+");
+  w.clickStart();
+  const ResultsModel& rows = w.form.resultsModel();
+  ASSERT_EQ(rows.count(), 1);
+  const MatchOptions found{.wholeWords = true, .regex = true};
+  EXPECT_EQ(rows.row(0).options, found);
+  EXPECT_EQ(shownHitOf(rows.row(0)).options, found);
 }
 
 TEST(Form1Search, ChecksTheInputWithItsMessages) {
@@ -321,7 +337,7 @@ TEST(Form1Search, TheInsideBoxAlsoFindsTextInTablesDiagramsChartsAndNotes) {
       {1, ""}, {2, "table r1c1"}, {3, "diagram 2"}, {4, "chart"}, {0, "notes"}};
   for (int r = 0; r < rows.count(); ++r) {
     EXPECT_EQ(rows.row(r).place.shape, places[size_t(r)].first) << r;
-    EXPECT_EQ(rows.row(r).place.where, places[size_t(r)].second) << r;
+    EXPECT_EQ(rows.row(r).place.where.name(), places[size_t(r)].second) << r;
   }
   EXPECT_EQ(rows.row(4).place.start, 5);
   EXPECT_EQ(rows.row(4).place.length, 5);

@@ -7,6 +7,7 @@
 #include "search/SearchRun.h"
 #include "support/FakeHost.h"
 #include "support/FakePrompts.h"
+#include "support/PlaceNamed.h"
 #include "support/RecordingSink.h"
 
 namespace {
@@ -230,7 +231,8 @@ TEST_F(SearchRunTest, ChoiceTermAndCaseAreReadAfreshForEveryFile) {
 // before each file's search; when the run ends they search the top level again.
 TEST_F(SearchRunTest, SearchingInsideIsReadAfreshForEveryFile) {
   addFiles(3);
-  for (auto& [path, deck] : hosts.script->decks) deck.slides[0].nested = {{1, "group 1", "hit inside"}};
+  for (auto& [path, deck] : hosts.script->decks)
+    deck.slides[0].nested = {{1, placeNamed("group 1"), "hit inside"}};
   window.text = "hit";
   atYield = [&](int n) { window.inside = n == 2; };
   click();

@@ -15,7 +15,7 @@ class RecordingSink : public OccurrenceSink {
     int slide = 0;
     int shape = 0;
     QString text;
-    QString where;  // empty for a shape's own text
+    QString where;  // the place's name, empty for a shape's own text
     int start = 0;
     int length = 0;
     QString term;
@@ -23,8 +23,8 @@ class RecordingSink : public OccurrenceSink {
   };
 
   void found(const Occurrence& o) override {
-    rows.push_back(Row{o.path, o.slide, o.shape, o.text, o.where ? *o.where : QString(), o.start, o.length,
-                       o.term, o.options.matchCase});
+    rows.push_back(Row{o.path, o.slide, o.shape, o.text, o.where ? o.where->name() : QString(), o.start,
+                       o.length, o.term, o.options.matchCase});
   }
 
   int count() const { return static_cast<int>(rows.size()); }

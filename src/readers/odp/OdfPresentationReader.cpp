@@ -209,7 +209,7 @@ class OdfParser {
           slide.shapes.push_back(std::move(*shape));
           if (m_deep) {
             const size_t first = slide.nested.size();
-            readNested(child, QString(), 0, slide.nested);
+            readNested(child, SlidePlace(), 0, slide.nested);
             for (size_t i = first; i < slide.nested.size(); ++i)
               slide.nested[i].shape = static_cast<int>(slide.shapes.size());
           }
@@ -310,7 +310,8 @@ class OdfParser {
   // Deep reading: the text of a group's members ("group 2", "group 2.1") and
   // of a table's cells ("table r2c3") below a top-level shape, `where` naming
   // the way down to it.
-  void readNested(const pugi::xml_node& node, const QString& where, int depth, std::vector<NestedText>& out) {
+  void readNested(const pugi::xml_node& node, const SlidePlace& where, int depth,
+                  std::vector<NestedText>& out) {
     if (node.type() != pugi::node_element || depth > maxXmlDepth) return;
     if (is(node, m_n.draw, "a")) {
       for (const pugi::xml_node& child : node.children())
@@ -318,12 +319,12 @@ class OdfParser {
       return;
     }
     if (is(node, m_n.draw, "g")) {
-      // Only groups lead to a group, so `where` is empty or "group 2[.1...]".
+      // Only groups lead to a group, so `where` is the shape itself or a group member.
       int number = 0;
       for (const pugi::xml_node& child : node.children()) {
         const auto member = readShape(child, depth + 1);
         if (!member) continue;
-        const QString at = groupMemberPlace(where, ++number);
+        const SlidePlace at = SlidePlace::groupMember(where, ++number);
         if (member->hasTextFrame && !member->text.isEmpty()) out.push_back({0, at, member->text});
         readNested(child, at, depth + 1, out);
       }
@@ -333,10 +334,11 @@ class OdfParser {
     }
   }
 
-  void readTable(const pugi::xml_node& table, const QString& where, int depth, std::vector<NestedText>& out) {
+  void readTable(const pugi::xml_node& table, const SlidePlace& where, int depth,
+                 std::vector<NestedText>& out) {
     walkTable(m_n, table, depth, nullptr, [&](const TableCellAt& at) {
       const QString text = paragraphsOf(at.cell, at.level);
-      if (!text.isEmpty()) out.push_back({0, tableCellPlace(where, at.row, at.column), text});
+      if (!text.isEmpty()) out.push_back({0, SlidePlace::tableCell(where, at.row, at.column), text});
     });
   }
 
@@ -348,7 +350,7 @@ class OdfParser {
         continue;
       const pugi::xml_node box = frame.child((m_n.draw + "text-box").c_str());
       const QString text = box ? paragraphsOf(box, 1) : QString();
-      if (!text.isEmpty()) out.push_back({0, notesPlace(), text});
+      if (!text.isEmpty()) out.push_back({0, SlidePlace::notes(), text});
     }
   }
 
@@ -391,7 +393,7 @@ class OdfParser {
     SlideLook look;
     int number = 0;
     for (const pugi::xml_node& child : page.children())
-      if (readShape(child)) lookOf(child, ++number, QString(), look, 0);
+      if (readShape(child)) lookOf(child, ++number, SlidePlace(), look, 0);
     return look;
   }
 
@@ -405,7 +407,7 @@ class OdfParser {
     return sources;
   }
 
-  void lookOf(const pugi::xml_node& node, int number, const QString& where, SlideLook& look, int depth) {
+  void lookOf(const pugi::xml_node& node, int number, const SlidePlace& where, SlideLook& look, int depth) {
     if (depth > maxXmlDepth) return;
     if (is(node, m_n.draw, "a")) {
       for (const pugi::xml_node& child : node.children())
@@ -426,7 +428,7 @@ class OdfParser {
       int member = 0;
       for (const pugi::xml_node& child : node.children())
         if (readShape(child, depth + 1))
-          lookOf(child, number, groupMemberPlace(where, ++member), look, depth + 1);
+          lookOf(child, number, SlidePlace::groupMember(where, ++member), look, depth + 1);
       return;
     }
     const Sources sources = shapeSources(node);
@@ -671,7 +673,8 @@ class OdfParser {
     }
   }
 
-  TableLook tableLook(const pugi::xml_node& table, const QString& where, const ShapeBox& frame, int depth) {
+  TableLook tableLook(const pugi::xml_node& table, const SlidePlace& where, const ShapeBox& frame,
+                      int depth) {
     TableLook out;
     // Columns may sit in column groups and header columns.
     std::function<void(const pugi::xml_node&, int)> columns = [&](const pugi::xml_node& parent, int level) {
@@ -709,7 +712,7 @@ class OdfParser {
           std::clamp(c.attribute((m_n.table + "number-rows-spanned").c_str()).as_int(1), 1, maxSpaceRun);
       cell.columnSpan =
           std::clamp(c.attribute((m_n.table + "number-columns-spanned").c_str()).as_int(1), 1, maxSpaceRun);
-      cell.where = tableCellPlace(where, at.row, at.column);
+      cell.where = SlidePlace::tableCell(where, at.row, at.column);
       cell.text = textLook(c, at.level, {});
       const char* cellStyle = attr(c, m_n.table, "style-name");
       if (const char* v = m_display->property("table-cell", cellStyle, "table-cell", "style:vertical-align"))

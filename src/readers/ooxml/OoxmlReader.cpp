@@ -185,10 +185,10 @@ class PackageReader : public OoxmlParts {
   ReadDetail m_detail;
   std::map<std::string, std::vector<Relationship>> m_relationships;
   std::map<std::string, std::vector<ReadShape>> m_placeholderCache;
-  std::string m_text;      // shape text being collected, reused
-  QByteArray m_treeBytes;  // the shape-tree part being read, reused
-  QString m_nestedPlace;   // deep reading: the group member being read, empty on the slide itself
-  std::string m_treePart;  // the part whose shape tree is being read
+  std::string m_text;        // shape text being collected, reused
+  QByteArray m_treeBytes;    // the shape-tree part being read, reused
+  SlidePlace m_nestedPlace;  // deep reading: the group member being read, the shape itself on the slide
+  std::string m_treePart;    // the part whose shape tree is being read
   // Deep reading: the texts of each diagram or chart read (by data or chart
   // part), so that frames showing the same one read it once.
   std::map<std::string, std::vector<QString>> m_graphicTexts;
@@ -347,7 +347,8 @@ void PackageReader::readTable(XmlScanner& xml, std::vector<NestedText>& out) {
       std::string text;
       while (xml.nextChild(cellDepth))
         if (xml.is(Ns::Drawing, "txBody")) readTextBody(xml, text);
-      if (!text.empty()) out.push_back({0, tableCellPlace(m_nestedPlace, row, column), fromUtf8(text)});
+      if (!text.empty())
+        out.push_back({0, SlidePlace::tableCell(m_nestedPlace, row, column), fromUtf8(text)});
     }
   }
 }
@@ -389,7 +390,8 @@ void PackageReader::readDiagram(std::string_view dataRelationship, std::vector<N
   });
   if (!texts) return;
   int number = 0;
-  for (const QString& text : *texts) out.push_back({0, diagramTextPlace(m_nestedPlace, ++number), text});
+  for (const QString& text : *texts)
+    out.push_back({0, SlidePlace::diagramText(m_nestedPlace, ++number), text});
 }
 
 void PackageReader::readChart(std::string_view chartRelationship, std::vector<NestedText>& out) {
@@ -400,16 +402,16 @@ void PackageReader::readChart(std::string_view chartRelationship, std::vector<Ne
     return converted;
   });
   if (!texts) return;
-  const QString place = chartPlace(m_nestedPlace);
+  const SlidePlace place = SlidePlace::chart(m_nestedPlace);
   for (const QString& text : *texts) out.push_back({0, place, text});
 }
 
 void PackageReader::readGroupMember(XmlScanner& xml, int number, std::vector<NestedText>& out) {
-  const QString place = groupMemberPlace(m_nestedPlace, number);
+  const SlidePlace place = SlidePlace::groupMember(m_nestedPlace, number);
   // The member's own groups and tables are named inside it, also when reading it fails.
   struct Restore {
-    QString& current;
-    QString outer;
+    SlidePlace& current;
+    SlidePlace outer;
     ~Restore() { current = std::move(outer); }
   } restore{m_nestedPlace, std::exchange(m_nestedPlace, place)};
   ReadShape member = readShape(xml);
@@ -587,7 +589,7 @@ void PackageReader::readNotes(const std::string& slidePart, std::vector<NestedTe
       // others show the slide, its number, header and footer.
       for (ReadShape& s : readShapeTreePart(r.target, "notes"))
         if (s.isPlaceholder && s.placeholderType == "body" && s.shape.hasTextFrame && !s.shape.text.isEmpty())
-          out.push_back({0, notesPlace(), std::move(s.shape.text)});
+          out.push_back({0, SlidePlace::notes(), std::move(s.shape.text)});
       return;
     }
   } catch (const Failure&) {

@@ -362,7 +362,7 @@ class SlideTreeReader {
   void readTree(int depth) {
     while (m_xml.nextChild(depth)) {
       if (isShapeElement(m_xml.ns(), m_xml.localName())) {
-        readShape(++m_topLevel, QString(), nullptr);
+        readShape(++m_topLevel, SlidePlace(), nullptr);
       } else if (m_xml.is(Ns::MarkupCompatibility, "AlternateContent")) {
         readAlternateContent(m_xml, [&](int branch) { readTree(branch); });
       }
@@ -407,7 +407,7 @@ class SlideTreeReader {
     return face;
   }
 
-  void readShape(int shapeNumber, const QString& where, const GroupFrame* frame) {
+  void readShape(int shapeNumber, const SlidePlace& where, const GroupFrame* frame) {
     const std::string_view local = m_xml.localName();
     const bool isSp = local == "sp", isGroup = local == "grpSp", isFrame = local == "graphicFrame";
     const size_t at = m_out.shapes.size();
@@ -448,7 +448,7 @@ class SlideTreeReader {
         if (!group)
           group = GroupFrame{frame ? frame->placement : Placement{}, frame ? frame->child : ShapeBox{}};
       }
-      readShape(shapeNumber, groupMemberPlace(where, ++members), &*group);
+      readShape(shapeNumber, SlidePlace::groupMember(where, ++members), &*group);
     };
     bool placedYet = false;
     const int depth = m_xml.depth();
@@ -500,7 +500,7 @@ class SlideTreeReader {
   // The texts of a diagram after its frame, each where its shape is drawn
   // (scaled as the frame is on the slide); texts the file keeps only as
   // typed have no place.
-  void addDiagramTexts(int shapeNumber, const QString& where, const std::string& relationship,
+  void addDiagramTexts(int shapeNumber, const SlidePlace& where, const std::string& relationship,
                        const ShapeBox& own, const Placement& onSlide) {
     std::vector<DiagramText> texts;
     try {
@@ -515,7 +515,7 @@ class SlideTreeReader {
       ShapeLook look;
       look.kind = ShapeLook::Kind::Text;
       look.shape = shapeNumber;
-      look.where = diagramTextPlace(where, ++number);
+      look.where = SlidePlace::diagramText(where, ++number);
       // Drawn as the presentation application lays out a diagram's text,
       // centred in its shape and made smaller until it fits.
       TextLook text = plainTextLook(QString::fromStdString(t.text));
@@ -566,7 +566,7 @@ class SlideTreeReader {
 
   // a:graphic of a graphic frame: a table, chart, diagram (its data
   // relationship to `diagram`) or object.
-  void readGraphic(size_t at, const QString& where, std::string& diagram) {
+  void readGraphic(size_t at, const SlidePlace& where, std::string& diagram) {
     const int graphicDepth = m_xml.depth();
     while (m_xml.nextChild(graphicDepth)) {
       if (!m_xml.is(Ns::Drawing, "graphicData")) continue;
@@ -587,7 +587,7 @@ class SlideTreeReader {
     }
   }
 
-  TableLook readTable(const QString& where) {
+  TableLook readTable(const SlidePlace& where) {
     TableLook table;
     const Chain chain = chainOf(false, std::string(), 0);
     const int tableDepth = m_xml.depth();
@@ -617,7 +617,7 @@ class SlideTreeReader {
             static_cast<int>(std::clamp<qint64>(integerAttribute(m_xml, "gridSpan").value_or(1), 1, 4096));
         const bool covered = booleanAttribute(m_xml, "hMerge").value_or(false) ||
                              booleanAttribute(m_xml, "vMerge").value_or(false);
-        cell.where = tableCellPlace(where, row, column);
+        cell.where = SlidePlace::tableCell(where, row, column);
         BodyStyle margins;
         bool hasText = false;
         const int cellDepth = m_xml.depth();

@@ -546,7 +546,7 @@ class BinaryPresentationParser {
       slide.shapes.push_back(r.type == rtOfficeArtSpContainer ? readShape(r, placeholderTexts, fields)
                                                               : readGroup(r));
       if (m_deep && r.type == rtOfficeArtSpgrContainer)
-        readGroupMembers(r, QString(), static_cast<int>(slide.shapes.size()), placeholderTexts, fields,
+        readGroupMembers(r, SlidePlace(), static_cast<int>(slide.shapes.size()), placeholderTexts, fields,
                          slide.nested, 0);
       return true;
     });
@@ -685,13 +685,13 @@ class BinaryPresentationParser {
         first = false;
         return true;
       }
-      lookOf(r, ++number, QString(), nullptr, placeholderTexts, fields, master, look, 0);
+      lookOf(r, ++number, SlidePlace(), nullptr, placeholderTexts, fields, master, look, 0);
       return true;
     });
     return look;
   }
 
-  void lookOf(const Record& r, int number, const QString& where, const GroupFrame* frame,
+  void lookOf(const Record& r, int number, const SlidePlace& where, const GroupFrame* frame,
               const std::vector<StoredText>& placeholderTexts, const FieldValues& fields,
               const MasterStyles& master, SlideLook& look, int depth) {
     if (r.type == rtOfficeArtSpContainer) {
@@ -722,13 +722,13 @@ class BinaryPresentationParser {
         look.shapes.push_back(std::move(group));
         return true;
       }
-      lookOf(c, number, groupMemberPlace(where, ++member), members ? &*members : nullptr, placeholderTexts,
-             fields, master, look, depth + 1);
+      lookOf(c, number, SlidePlace::groupMember(where, ++member), members ? &*members : nullptr,
+             placeholderTexts, fields, master, look, depth + 1);
       return true;
     });
   }
 
-  ShapeLook shapeLook(const Record& sp, int number, const QString& where, const GroupFrame* frame,
+  ShapeLook shapeLook(const Record& sp, int number, const SlidePlace& where, const GroupFrame* frame,
                       const std::vector<StoredText>& placeholderTexts, const FieldValues& fields,
                       const MasterStyles& master) {
     ShapeLook look;
@@ -779,7 +779,7 @@ class BinaryPresentationParser {
   // Deep reading: the text of a group's members, "group 2" for the second,
   // "group 2.1" for the first member of that one when it is a group too.
   // (Tables are groups of cells in this format, so their cells read as members.)
-  void readGroupMembers(const Record& group, const QString& where, int shapeNumber,
+  void readGroupMembers(const Record& group, const SlidePlace& where, int shapeNumber,
                         const std::vector<StoredText>& placeholderTexts, const FieldValues& fields,
                         std::vector<NestedText>& out, int depth) {
     if (depth >= maxGroupDepth) return;
@@ -791,7 +791,7 @@ class BinaryPresentationParser {
         self = false;
         return true;
       }
-      const QString at = groupMemberPlace(where, ++number);
+      const SlidePlace at = SlidePlace::groupMember(where, ++number);
       if (r.type == rtOfficeArtSpgrContainer) {
         readGroupMembers(r, at, shapeNumber, placeholderTexts, fields, out, depth + 1);
       } else {
@@ -820,7 +820,7 @@ class BinaryPresentationParser {
       int textType = -1;
       Shape shape = readShape(r, none, fields, &textType);
       if (textType == textTypeNotes && !shape.text.isEmpty())
-        out.push_back({0, notesPlace(), shape.text});
+        out.push_back({0, SlidePlace::notes(), shape.text});
       return true;
     });
   }

@@ -102,7 +102,7 @@ struct SlideScene::Item {
   std::vector<SlideTextBlock::Mark> marks;
   std::vector<std::pair<int, int>> hitRanges;
   int shape = 0;
-  QString where;
+  SlidePlace where;
   int termMarks = 0;
   bool inBand = false;
   QString label;              // the band's caption over a text
@@ -130,7 +130,10 @@ CanvasSplit splitCanvas(QSizeF canvas, double slideWidth, double slideHeight, do
 }
 
 SlideScene::SlideScene(std::shared_ptr<const Deck> deck, int slide, QSizeF canvas, const Marks& marks)
-    : m_deck(std::move(deck)), m_slide(slide), m_canvas(canvas) {
+    : m_deck(std::move(deck)),
+      m_slide(slide),
+      m_canvas(canvas),
+      m_term(termToMark(marks.term, marks.options)) {
   m_slideWidth =
       m_deck && m_deck->slideWidth > 0 ? static_cast<double>(m_deck->slideWidth) : defaultSlideWidth;
   m_slideHeight =
@@ -145,6 +148,10 @@ SlideScene::SlideScene(std::shared_ptr<const Deck> deck, int slide, QSizeF canva
 SlideScene::~SlideScene() = default;
 SlideScene::SlideScene(SlideScene&&) noexcept = default;
 SlideScene& SlideScene::operator=(SlideScene&&) noexcept = default;
+
+std::vector<std::pair<int, int>> SlideScene::termOccurrences(const QString& text) const {
+  return m_term ? occurrencesOf(text, *m_term) : std::vector<std::pair<int, int>>{};
+}
 
 QRectF SlideScene::toCanvas(const ShapeBox& box) const {
   return QRectF(m_page.left() + static_cast<double>(box.x) * m_scale,
@@ -163,7 +170,7 @@ namespace {
 // Texts without a position, which the band lists on a slide where something has one.
 bool unplacedText(const ShapeLook& s) {
   return !s.placedWithRoom() && s.text && !s.text->text.isEmpty() &&
-         (s.where.isEmpty() || s.kind == ShapeLook::Kind::Text);
+         (s.where.isShapeItself() || s.kind == ShapeLook::Kind::Text);
 }
 
 bool anyPlaced(const SlideLook& look) {
@@ -171,7 +178,7 @@ bool anyPlaced(const SlideLook& look) {
 }
 
 // Why the band lists a text, after where it sits.
-QString bandCaption(int shape, const QString& where, const char* why) {
+QString bandCaption(int shape, const SlidePlace& where, const char* why) {
   return placeLabel(shape, where) + QLatin1String(why);
 }
 }  // namespace
@@ -184,7 +191,7 @@ void SlideScene::layOut(const Slide& slide, const Marks& marks) {
   const HitLocation* hit = located ? &*located : nullptr;
 
   std::vector<BandEntry> entries = bandEntries(look, hit);
-  arrange(look, entries, hit, marks);
+  arrange(look, entries, hit);
   // Text that runs out of its box, or a box that reaches past the slide's
   // edge, may leave the hit where the page does not show it: the band shows
   // it as well, first.
@@ -192,7 +199,7 @@ void SlideScene::layOut(const Slide& slide, const Marks& marks) {
     entries.insert(entries.begin(),
                    BandEntry{plainTextLook(hit->text),
                              bandCaption(hit->shape, hit->where, " (runs past the slide's edge)"), true});
-    arrange(look, entries, hit, marks);
+    arrange(look, entries, hit);
   }
   m_anyText =
       std::any_of(m_items.begin(), m_items.end(), [](const Item& i) { return i.kind == Item::Kind::Text; }) ||
@@ -220,18 +227,17 @@ std::vector<SlideScene::BandEntry> SlideScene::bandEntries(const SlideLook& look
   return entries;
 }
 
-void SlideScene::arrange(const SlideLook& look, const std::vector<BandEntry>& entries, const HitLocation* hit,
-                         const Marks& marks) {
+void SlideScene::arrange(const SlideLook& look, const std::vector<BandEntry>& entries,
+                         const HitLocation* hit) {
   m_items.clear();
   m_bandItems.clear();
   m_pageHitRect = m_bandHitRect = QRectF();
-  layOutBand(entries, hit, marks, m_canvas.width() - 2 * pageMargin);
+  layOutBand(entries, hit, m_canvas.width() - 2 * pageMargin);
   placePageAndBand();
-  layOutPage(look, hit, marks);
+  layOutPage(look, hit);
 }
 
-void SlideScene::layOutBand(const std::vector<BandEntry>& entries, const HitLocation* hit, const Marks& marks,
-                            double width) {
+void SlideScene::layOutBand(const std::vector<BandEntry>& entries, const HitLocation* hit, double width) {
   // Laid out from (0, 0); moved into the band once its place is known.
   const double textWidth = std::max(1.0, width - 2 * bandPadding);
   SlideTextBlock::Scale scale;
@@ -249,7 +255,7 @@ void SlideScene::layOutBand(const std::vector<BandEntry>& entries, const HitLoca
     y += QFontMetricsF(labelFont).height() + bandLabelGap;
     item.block.emplace(entry.text, textWidth, scale);
     item.box = QRectF(bandPadding, y, textWidth, item.block->height());
-    for (const auto& [start, length] : occurrencesOf(entry.text.text, marks.term, marks.matchCase)) {
+    for (const auto& [start, length] : termOccurrences(entry.text.text)) {
       item.marks.push_back({start, length, termColour});
       ++item.termMarks;
     }
@@ -302,13 +308,13 @@ bool SlideScene::scrollBand(double pixels) {
   return true;
 }
 
-void SlideScene::layOutPage(const SlideLook& look, const HitLocation* hit, const Marks& marks) {
-  for (const ShapeLook& s : look.shapes) layOutShape(s, hit, marks);
+void SlideScene::layOutPage(const SlideLook& look, const HitLocation* hit) {
+  for (const ShapeLook& s : look.shapes) layOutShape(s, hit);
   if (!anyPlaced(look)) {
     std::vector<const ShapeLook*> unplaced;
     for (const ShapeLook& s : look.shapes)
       if (unplacedText(s)) unplaced.push_back(&s);
-    if (!unplaced.empty()) stackUnplaced(unplaced, hit, marks);
+    if (!unplaced.empty()) stackUnplaced(unplaced, hit);
   }
 }
 
@@ -318,14 +324,14 @@ bool SlideScene::pageHidesHit(const HitLocation* hit) const {
   return m_pageHitRect.isEmpty() || !m_page.adjusted(-0.5, -0.5, 0.5, 0.5).contains(m_pageHitRect);
 }
 
-void SlideScene::layOutShape(const ShapeLook& s, const HitLocation* hit, const Marks& marks) {
+void SlideScene::layOutShape(const ShapeLook& s, const HitLocation* hit) {
   const QRectF box = toCanvas(s.box);
   if (s.table && s.placedWithRoom()) {
-    layOutTable(s, box, hit, marks);
+    layOutTable(s, box, hit);
     return;
   }
   if (s.text && s.placedWithRoom() && !s.text->text.isEmpty()) {
-    layOutText(s, *s.text, s.where, box, s.rotation, hit, marks);
+    layOutText(s, *s.text, s.where, box, s.rotation, hit);
     if (s.outlined) {
       Item outline;
       outline.kind = Item::Kind::Shape;
@@ -356,8 +362,7 @@ void SlideScene::layOutShape(const ShapeLook& s, const HitLocation* hit, const M
   m_items.push_back(std::move(item));
 }
 
-void SlideScene::stackUnplaced(const std::vector<const ShapeLook*>& shapes, const HitLocation* hit,
-                               const Marks& marks) {
+void SlideScene::stackUnplaced(const std::vector<const ShapeLook*>& shapes, const HitLocation* hit) {
   // Nothing has a position: the texts one below the other, each in a share
   // of the page that grows with its length.
   const double margin = m_page.height() * stackMarginShare, gap = m_page.height() * stackGapShare;
@@ -374,7 +379,7 @@ void SlideScene::stackUnplaced(const std::vector<const ShapeLook*>& shapes, cons
   for (size_t i = 0; i < shapes.size(); ++i) {
     const double h = room * weights[i] / total;
     layOutText(*shapes[i], *shapes[i]->text, shapes[i]->where, QRectF(area.left(), y, area.width(), h), 0,
-               hit, marks);
+               hit);
     y += h + gap;
   }
 }
@@ -428,8 +433,8 @@ SlideTextBlock SlideScene::fittedBlock(const TextLook& text, QRectF box, double 
   return SlideTextBlock(text, innerW, scale);
 }
 
-void SlideScene::layOutText(const ShapeLook& shape, const TextLook& text, const QString& where, QRectF box,
-                            double rotation, const HitLocation* hit, const Marks& marks) {
+void SlideScene::layOutText(const ShapeLook& shape, const TextLook& text, const SlidePlace& where, QRectF box,
+                            double rotation, const HitLocation* hit) {
   Item item;
   item.kind = Item::Kind::Text;
   item.shape = shape.shape;
@@ -460,7 +465,7 @@ void SlideScene::layOutText(const ShapeLook& shape, const TextLook& text, const 
   item.transform = Frame{frameRect, rotation + text.rotation}.transform();
 
   // The term wherever it occurs; the row's own occurrence over it.
-  for (const auto& [start, length] : occurrencesOf(text.text, marks.term, marks.matchCase)) {
+  for (const auto& [start, length] : termOccurrences(text.text)) {
     item.marks.push_back({start, length, termColour});
     ++item.termMarks;
   }
@@ -475,7 +480,7 @@ void SlideScene::layOutText(const ShapeLook& shape, const TextLook& text, const 
   m_items.push_back(std::move(item));
 }
 
-void SlideScene::layOutTable(const ShapeLook& shape, QRectF box, const HitLocation* hit, const Marks& marks) {
+void SlideScene::layOutTable(const ShapeLook& shape, QRectF box, const HitLocation* hit) {
   const TableLook& table = *shape.table;
   const size_t columns = table.columns.size(), rows = table.rows.size();
   if (columns == 0 || rows == 0) {
@@ -525,7 +530,7 @@ void SlideScene::layOutTable(const ShapeLook& shape, QRectF box, const HitLocati
   }
   m_items.push_back(std::move(grid));
   for (const auto& [cell, rect] : placed)
-    if (!cell->text.text.isEmpty()) layOutText(shape, cell->text, cell->where, rect, 0, hit, marks);
+    if (!cell->text.text.isEmpty()) layOutText(shape, cell->text, cell->where, rect, 0, hit);
 }
 
 std::vector<SlideScene::DrawnText> SlideScene::texts() const {

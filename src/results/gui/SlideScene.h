@@ -45,7 +45,7 @@ class SlideScene {
 
   struct Marks {
     QString term;
-    bool matchCase = false;
+    MatchOptions options;         // as the term was matched when searched
     std::optional<ShownHit> hit;  // on its own slide only
   };
 
@@ -67,7 +67,7 @@ class SlideScene {
   // Each text drawn, in drawing order (the band's last).
   struct DrawnText {
     int shape = 0;
-    QString where;
+    SlidePlace where;
     QRectF rect;        // the box it is drawn in, before any turning
     int pixelSize = 0;  // its largest text
     int marks = 0;      // occurrences of the term marked
@@ -92,27 +92,28 @@ class SlideScene {
   void layOut(const Slide& slide, const Marks& marks);
   // The phases of laying out a slide, in order; arrange() runs the last three.
   std::vector<BandEntry> bandEntries(const SlideLook& look, const HitLocation* hit) const;
-  void arrange(const SlideLook& look, const std::vector<BandEntry>& entries, const HitLocation* hit,
-               const Marks& marks);
-  void layOutBand(const std::vector<BandEntry>& entries, const HitLocation* hit, const Marks& marks,
-                  double width);
+  void arrange(const SlideLook& look, const std::vector<BandEntry>& entries, const HitLocation* hit);
+  void layOutBand(const std::vector<BandEntry>& entries, const HitLocation* hit, double width);
   void placePageAndBand();
-  void layOutPage(const SlideLook& look, const HitLocation* hit, const Marks& marks);
+  void layOutPage(const SlideLook& look, const HitLocation* hit);
   bool pageHidesHit(const HitLocation* hit) const;
 
-  void layOutShape(const ShapeLook& shape, const HitLocation* hit, const Marks& marks);
-  void stackUnplaced(const std::vector<const ShapeLook*>& shapes, const HitLocation* hit, const Marks& marks);
-  void layOutText(const ShapeLook& shape, const TextLook& text, const QString& where, QRectF box,
-                  double rotation, const HitLocation* hit, const Marks& marks);
+  void layOutShape(const ShapeLook& shape, const HitLocation* hit);
+  void stackUnplaced(const std::vector<const ShapeLook*>& shapes, const HitLocation* hit);
+  void layOutText(const ShapeLook& shape, const TextLook& text, const SlidePlace& where, QRectF box,
+                  double rotation, const HitLocation* hit);
   SlideTextBlock fittedBlock(const TextLook& text, QRectF box, double innerW, double innerH,
                              bool& centreHeading) const;
-  void layOutTable(const ShapeLook& shape, QRectF box, const HitLocation* hit, const Marks& marks);
+  void layOutTable(const ShapeLook& shape, QRectF box, const HitLocation* hit);
   QRectF toCanvas(const ShapeBox& box) const;
+  // The term's occurrences in a text, as the marks show them.
+  std::vector<std::pair<int, int>> termOccurrences(const QString& text) const;
 
   std::shared_ptr<const Deck> m_deck;
   int m_slide = 0;
   QSizeF m_canvas;
-  double m_scale = 0;  // pixels per EMU
+  std::optional<TermMatcher> m_term;  // what is marked wherever it occurs
+  double m_scale = 0;                 // pixels per EMU
   QRectF m_page, m_band;
   double m_slideWidth = 0, m_slideHeight = 0;  // in EMU
   double m_bandOffset = 0;                     // the band's content scrolled up by this much

@@ -89,7 +89,7 @@ SlideViewer::~SlideViewer() = default;
 
 void SlideViewer::setHit(const ShownHit& hit) {
   m_nextMarks.term = hit.term;
-  m_nextMarks.matchCase = hit.matchCase;
+  m_nextMarks.options = hit.options;
   m_nextMarks.hit = hit;
 }
 

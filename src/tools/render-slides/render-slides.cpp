@@ -58,7 +58,7 @@ void dumpLook(const Slide& slide, int number) {
   for (const ShapeLook& s : slide.look.shapes) {
     say(QStringLiteral("  shape %1 '%2' kind %3 %4 (%5,%6 %7x%8) rotation %9")
             .arg(s.shape)
-            .arg(s.where)
+            .arg(s.where.name())
             .arg(static_cast<int>(s.kind))
             .arg(s.placed ? QStringLiteral("placed") : QStringLiteral("unplaced"))
             .arg(s.box.x)
@@ -69,7 +69,7 @@ void dumpLook(const Slide& slide, int number) {
     if (s.text) dumpText(*s.text, QStringLiteral("    "));
     if (s.table)
       for (const TableLook::Cell& c : s.table->cells) {
-        say(QStringLiteral("    cell %1").arg(c.where));
+        say(QStringLiteral("    cell %1").arg(c.where.name()));
         dumpText(c.text, QStringLiteral("      "));
       }
   }
@@ -84,8 +84,8 @@ class CollectedHits : public OccurrenceSink {
     row.slide = QString::number(o.slide);
     row.text = o.text;
     row.term = o.term;
-    row.matchCase = o.options.matchCase;
-    row.place = HitPlace{o.shape, o.where ? *o.where : QString(), o.start, o.length};
+    row.options = o.options;
+    row.place = HitPlace{o.shape, o.where ? *o.where : SlidePlace(), o.start, o.length};
     m_hits.push_back(shownHitOf(row));
   }
 
@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
   const int only = parser.isSet(slides) ? parser.value(slides).toInt() : 0;
   SlideScene::Marks marks;
   marks.term = parser.value(term);
-  marks.matchCase = parser.isSet(matchCase);
+  marks.options.matchCase = parser.isSet(matchCase);
   bool ok = true;
 
   if (parser.isSet(dump)) {
@@ -186,8 +186,7 @@ int main(int argc, char** argv) {
     // Every occurrence as the results list has it, in its order, and each row's hit shown.
     std::vector<ShownHit> found;
     CollectedHits collect(found);
-    searchDeck(*deck, path, termMatchers({marks.term}, MatchOptions{.matchCase = marks.matchCase}),
-               parser.isSet(deep), collect);
+    searchDeck(*deck, path, termMatchers({marks.term}, marks.options), parser.isSet(deep), collect);
     int n = 0;
     for (const ShownHit& hit : found) {
       if (only && hit.slide != only) continue;
