@@ -238,8 +238,7 @@ int main(int argc, char** argv) {
     QElapsedTimer t;
     t.start();
     for (int i = 0; i < manyRows; ++i) {
-      results.append(files.value(i % std::max<qsizetype>(files.size(), 1)), 1 + i % 20, text, m.needle,
-                     false);
+      results.append(files.value(i % std::max<qsizetype>(files.size(), 1)), 1 + i % 20, text, m.needle);
       if (i % 50 == 49) QCoreApplication::processEvents();  // a run yields once per file
     }
     results.flush();

@@ -1,5 +1,6 @@
 #include "readers/SlidePlace.h"
 
+#include <charconv>
 #include <limits>
 
 namespace {
@@ -15,6 +16,12 @@ std::optional<int> numberAt(QStringView text, qsizetype& at) {
   }
   if (at == from) return std::nullopt;
   return static_cast<int>(n);
+}
+
+void appendNumber(QString& out, int n) {
+  char digits[12];
+  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  out += QLatin1StringView(digits, end);
 }
 
 bool skip(QStringView text, qsizetype& at, QLatin1StringView word) {
@@ -48,28 +55,39 @@ SlidePlace SlidePlace::notes() {
 }
 
 QString SlidePlace::name() const {
+  // Built by appending: names are made for every occurrence written out.
   QString out;
+  out.reserve(24);
+  const auto inside = [&](QLatin1StringView what) {
+    if (!out.isEmpty()) out += QLatin1Char(' ');
+    out += what;
+  };
   if (!m_members.isEmpty()) {
-    out = QStringLiteral("group ");
+    out += QLatin1StringView("group ");
     for (qsizetype i = 0; i < m_members.size(); ++i) {
       if (i > 0) out += QLatin1Char('.');
-      out += QString::number(m_members[i]);
+      appendNumber(out, m_members[i]);
     }
   }
-  const auto inside = [&](const QString& what) {
-    return out.isEmpty() ? what : out + QLatin1Char(' ') + what;
-  };
   switch (m_kind) {
     case Kind::Shape:
-      return out;
+      break;
     case Kind::TableCell:
-      return inside(QStringLiteral("table r%1c%2").arg(m_first).arg(m_second));
+      inside(QLatin1StringView("table r"));
+      appendNumber(out, m_first);
+      out += QLatin1Char('c');
+      appendNumber(out, m_second);
+      break;
     case Kind::DiagramText:
-      return inside(QStringLiteral("diagram %1").arg(m_first));
+      inside(QLatin1StringView("diagram "));
+      appendNumber(out, m_first);
+      break;
     case Kind::Chart:
-      return inside(QStringLiteral("chart"));
+      inside(QLatin1StringView("chart"));
+      break;
     case Kind::Notes:
-      return QStringLiteral("notes");
+      out = QStringLiteral("notes");
+      break;
   }
   return out;
 }
