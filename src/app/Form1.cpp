@@ -18,6 +18,7 @@
 #include "base/SettingsStore.h"
 #include "chrome/gui/SkinFramework.h"
 #include "files/SampleFiles.h"
+#include "host/DeckStoreUrlSetting.h"
 #include "search/HostChecks.h"
 #include "ui_Form1.h"
 
@@ -156,6 +157,7 @@ bool Form1::Form_Load() {
   });
   for (QCheckBox* box : {m_ui->Check2, m_ui->Check3, m_ui->Check4})
     trap.run(169, [&] { box->setChecked(SettingsStore::toBool(settings.read(matchBoxKey(box)))); });
+  trap.run(169, [&] { m_ui->Text2->setText(DeckStoreUrlSetting(settings, m_services.prompts).shown()); });
 
   bool hostAvailable = true;
   trap.run(170, [&] { hostAvailable = CheckPowerPointInstalled(m_services.hosts, m_services.prompts); });
@@ -197,6 +199,8 @@ void Form1::setUpOptions() {
   for (QCheckBox* box : {m_ui->Check2, m_ui->Check3, m_ui->Check4})
     connect(box, &QCheckBox::toggled, this, [this, box] { matchBoxClicked(box); });
   connect(m_ui->Text1, &QLineEdit::textChanged, this, [this] { Text1_Change(); });
+  // Written once typed, not on each keystroke: a password half typed never reaches the settings.
+  connect(m_ui->Text2, &QLineEdit::editingFinished, this, [this] { Text2_LostFocus(); });
   m_ui->Combo1->installEventFilter(this);
 }
 
@@ -280,6 +284,15 @@ const char* Form1::matchBoxKey(const QCheckBox* box) const {
 
 void Form1::matchBoxClicked(QCheckBox* box) {
   writeUntrapped(matchBoxKey(box), SettingsStore::boolText(box->isChecked()));
+}
+
+void Form1::Text2_LostFocus() {
+  ErrorTrap trap(m_services.prompts, ProcedureTag::of("Form1", "Text2_LostFocus"));
+  const QString typed = m_ui->Text2->text();
+  // What is kept is shown before anything can fail: a password typed does not stay on screen.
+  trap.run(100, [&] { m_ui->Text2->setText(DeckStoreUrlSetting::kept(typed)); });
+  trap.run(102,
+           [&] { DeckStoreUrlSetting(m_services.settings, m_services.prompts).save(typed, appTitle()); });
 }
 
 MatchOptions Form1::matchOptions() const {

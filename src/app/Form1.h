@@ -75,6 +75,8 @@ class Form1 : public QWidget {
   void matchBoxClicked(QCheckBox* box);
   // How the search's terms match, as the case options and the three boxes say.
   MatchOptions matchOptions() const;
+  // The team deck store's URL typed (Enter, or leaving the box): kept without a password.
+  void Text2_LostFocus();
   // The short application title every untitled message box shows.
   QString appTitle() const;
 

@@ -234,16 +234,53 @@ int FindCommand::process(const FindOptions& options) {
                     : searchFile(options, terms, source, path, flush);
       },
       [this](OrderedWork::Result& result) { deliver(result); });
+  const auto queueReport = [&](const QString& line) {
+    OrderedWork::Result report;
+    report.err = line.toUtf8() + '\n';
+    report.failed = true;
+    work.addDone(std::move(report));
+  };
+  // Where the store is a round trip away, the files are told to the reader a
+  // batch at a time, one batch before they are queued, so that it asks about
+  // each batch at once, the next while this one is searched. A failure of
+  // the walk keeps its place among them.
+  struct Held {
+    QStringList files;
+    std::vector<std::pair<qsizetype, QString>> failures;  // each before the file at its index
+  };
+  const int ahead = stored ? stored->filesAhead() : 0;
+  Held filling, told;
+  const auto queue = [&](Held& held) {
+    auto failure = held.failures.begin();
+    for (qsizetype i = 0; i <= held.files.size(); ++i) {
+      for (; failure != held.failures.end() && failure->first == i; ++failure) queueReport(failure->second);
+      if (i < held.files.size()) work.add(held.files[i]);
+    }
+    held = Held{};
+  };
+  const auto tell = [&] {
+    stored->expect(filling.files);
+    queue(told);
+    told = std::move(filling);
+    filling = Held{};
+  };
   const FindInputs inputs(options.extensions);
   for (const QString& input : options.inputs) {
     inputs.expand(
-        input, [&](const QString& path) { work.add(path); },
+        input,
+        [&](const QString& path) {
+          if (ahead == 0) return work.add(path);
+          filling.files << path;
+          if (filling.files.size() >= ahead) tell();
+        },
         [&](const QString& line) {
-          OrderedWork::Result report;
-          report.err = line.toUtf8() + '\n';
-          report.failed = true;
-          work.addDone(std::move(report));
+          if (ahead == 0) return queueReport(line);
+          filling.failures.emplace_back(filling.files.size(), line);
         });
+  }
+  if (ahead > 0) {
+    tell();
+    queue(told);
   }
   work.finish();
   if (m_anyFailed) return failed;

@@ -2,6 +2,8 @@
 
 #include <QCryptographicHash>
 #include <QtEndian>
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -21,18 +23,23 @@ QByteArray readAt(OpenedFile& file, qint64 offset, qint64 size) {
 // The central directory and the record that ends it; empty when the file
 // is no zip whose directory this can reach (zip64 is left out: decks of 4 GB).
 QByteArray zipDirectory(OpenedFile& file, qint64 size) {
-  const qint64 tailBytes = std::min(size, endRecordBytes + longestComment);
-  const QByteArray tail = readAt(file, size - tailBytes, tailBytes);
-  for (qint64 at = tail.size() - endRecordBytes; at >= 0; --at) {
-    if (std::memcmp(tail.constData() + at, endSignature, 4) != 0) continue;
-    const auto* record = reinterpret_cast<const uchar*>(tail.constData() + at);
-    const qint64 directoryBytes = qFromLittleEndian<quint32>(record + 12);
-    const qint64 directoryAt = qFromLittleEndian<quint32>(record + 16);
-    const qint64 recordAt = size - tailBytes + at;
-    if (directoryBytes > maxDirectoryBytes || directoryAt + directoryBytes > recordAt) return {};
-    const QByteArray directory = readAt(file, directoryAt, directoryBytes);
-    if (directory.size() != directoryBytes) return {};
-    return directory + tail.mid(at);
+  // Most zips have no comment, and end with the record: its bytes alone are
+  // read first, and the longest comment's worth only when it is not there.
+  for (const qint64 reach : {endRecordBytes, endRecordBytes + longestComment}) {
+    const qint64 tailBytes = std::min(size, reach);
+    const QByteArray tail = readAt(file, size - tailBytes, tailBytes);
+    for (qint64 at = tail.size() - endRecordBytes; at >= 0; --at) {
+      if (std::memcmp(tail.constData() + at, endSignature, 4) != 0) continue;
+      const auto* record = reinterpret_cast<const uchar*>(tail.constData() + at);
+      const qint64 directoryBytes = qFromLittleEndian<quint32>(record + 12);
+      const qint64 directoryAt = qFromLittleEndian<quint32>(record + 16);
+      const qint64 recordAt = size - tailBytes + at;
+      if (directoryBytes > maxDirectoryBytes || directoryAt + directoryBytes > recordAt) return {};
+      const QByteArray directory = readAt(file, directoryAt, directoryBytes);
+      if (directory.size() != directoryBytes) return {};
+      return directory + tail.mid(at);
+    }
+    if (tailBytes == size) break;
   }
   return {};
 }
@@ -44,7 +51,7 @@ QByteArray deckFingerprint(const QString& path, const FileStamp& stamp, FileAcce
     const std::unique_ptr<OpenedFile> file = files.open(path);
     char magic[4] = {};
     const bool zip = file->readAt(0, magic, 4) == 4 && std::memcmp(magic, "PK\3\4", 4) == 0;
-    QCryptographicHash digest(QCryptographicHash::Sha256);
+    QCryptographicHash digest(QCryptographicHash::Blake2b_256);
     char head[16];
     qToLittleEndian<qint64>(stamp.size, head);
     qToLittleEndian<qint64>(stamp.modified / 1000000000, head + 8);

@@ -294,14 +294,28 @@ Deck StoredDeckReader::read(const QString& path, ReadDetail detail, const QSet<q
   QString canonical;
   FileStamp before;
   if (!canonicalStamp(path, canonical, before)) return readPresentationFile(path, detail, m_files);
-  const QByteArray fingerprint =
-      m_store.findsByFingerprint() ? deckFingerprint(canonical, before, m_files) : QByteArray();
-  if (const qint64 id = m_store.idOf(canonical, before, presentationReaderVersion, deep, fingerprint)) {
+  const std::shared_ptr<Batch> batch = takeBatch(path);
+  if (batch) {
+    lookUp(*batch, deep);
+    lookUpNext(*batch, deep);
+  }
+  const Batch::File* looked = batch ? batch->fileFor(path, canonical, before, deep) : nullptr;
+  if (looked && looked->id && *looked->id && !looked->mayHold) return Deck{};
+  const QByteArray fingerprint = looked                         ? looked->fingerprint
+                                 : m_store.findsByFingerprint() ? deckFingerprint(canonical, before, m_files)
+                                                                : QByteArray();
+  const qint64 id = looked && looked->id
+                        ? *looked->id
+                        : m_store.idOf(canonical, before, presentationReaderVersion, deep, fingerprint);
+  if (id) {
     if (candidates && !candidates->contains(id)) return Deck{};
     // Kept from a deep reading: a plain search is given what a plain reading gives.
     std::optional<Deck> deck;
-    m_store.useBody(canonical, id,
-                    [&](QByteArrayView body) { deck = StoredDecks::deckOf(body, deep, terms); });
+    const auto decode = [&](QByteArrayView body) { deck = StoredDecks::deckOf(body, deep, terms); };
+    if (const QByteArray* body = batch ? batch->bodyOf(id) : nullptr)
+      decode(*body);
+    else
+      m_store.useBody(canonical, id, decode);
     if (deck) {
       if (fromStore) *fromStore = true;
       return std::move(*deck);

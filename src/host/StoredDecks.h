@@ -4,6 +4,9 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -45,6 +48,9 @@ class StoredDeckReader {
  public:
   // `files` reads the files (and must outlive the reader).
   StoredDeckReader(DeckStore& store, FileAccess& files) : m_store(store), m_files(files) {}
+  ~StoredDeckReader();
+  StoredDeckReader(const StoredDeckReader&) = delete;
+  StoredDeckReader& operator=(const StoredDeckReader&) = delete;
   // detail: TextOnly or Deep. Throws what reading the file throws. With
   // `candidates` (the kept decks the store's index picked for the terms of a
   // search), a kept deck not among them holds none of those terms: it is
@@ -54,7 +60,53 @@ class StoredDeckReader {
   Deck read(const QString& path, ReadDetail detail, const QSet<qint64>* candidates = nullptr,
             const TermPrefilter* terms = nullptr, bool* fromStore = nullptr);
 
+  // Files per batch of expect(): a few round trips to the store for hundreds
+  // of decks, and a batch's bodies few enough to hold while its decks are read.
+  static constexpr int batchFiles = 256;
+  // Bytes of bodies a batch fetches at most; the decks beyond are asked for
+  // one by one.
+  static constexpr qint64 maxBatchBodyBytes = qint64(64) << 20;
+  // How many files expect() is worth being told about at once: batchFiles
+  // where the store is a round trip away, else 0 (none).
+  int filesAhead() const;
+  // The files read() will be asked for next, in about that order. The store
+  // is asked about a batch of them at once, the first time one is read.
+  void expect(const QStringList& paths);
+
  private:
+  // Files announced together, and what the store said of them. Filled once,
+  // under its mutex, by lookUp(); only read from then on.
+  struct Batch {
+    struct File {
+      QString canonical;
+      FileStamp stamp;
+      QByteArray fingerprint;
+      std::optional<qint64> id;  // none: the store did not answer
+      bool mayHold = true;       // false: the store's index says it holds none of the terms
+    };
+    // The file as it was looked up, if it is still that file and was looked up so deep.
+    const File* fileFor(const QString& path, const QString& canonical, const FileStamp& stamp,
+                        bool deepRead) const;
+    // The body fetched for an entry; null when none was.
+    const QByteArray* bodyOf(qint64 id) const;
+
+    QStringList paths;
+    std::weak_ptr<Batch> next;  // announced after it
+    std::mutex mutex;
+    bool lookedUp = false;
+    bool deep = false;
+    QHash<QString, File> files;  // by path: those the store was asked about
+    QHash<qint64, QByteArray> bodies;
+  };
+  // The batch `path` was announced in, no longer waiting for it; null when none.
+  std::shared_ptr<Batch> takeBatch(const QString& path);
+  // Asks the store about every file of the batch, once: their fingerprints
+  // in one look-up, and the bodies of those kept that may hold the search's
+  // terms in one more. Other threads reading its files wait for it.
+  void lookUp(Batch& batch, bool deep);
+  // Has the batch after this one looked up on a thread of its own, while
+  // this one's decks are searched.
+  void lookUpNext(const Batch& batch, bool deep);
   // The canonical path and stamp of a file with one look at it (its folder's
   // canonical path is worked out once); false when it cannot be looked at.
   bool canonicalStamp(const QString& path, QString& canonical, FileStamp& stamp);
@@ -63,4 +115,7 @@ class StoredDeckReader {
   FileAccess& m_files;
   std::mutex m_mutex;
   QHash<QString, QString> m_canonicalFolders;
+  QHash<QString, std::shared_ptr<Batch>> m_batches;  // by path, until it is read
+  std::weak_ptr<Batch> m_lastBatch;
+  std::future<void> m_lookingAhead;
 };

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "base/FileAccess.h"
 
@@ -65,6 +66,30 @@ class DeckStore {
   // The same, as a copy.
   std::optional<QByteArray> bodyOf(const QString& path, qint64 id);
 
+  // Many look-ups at once, where the store is a round trip away (one that
+  // findsByFingerprint()): what idOf() would give for each of these
+  // fingerprints, in their order, with its body's size, and whether its
+  // index lets it hold a term that candidates() was last asked about. None,
+  // having asked nothing, where the store gains nothing by it (the default)
+  // or cannot answer now: then each deck is asked for on its own.
+  struct Found {
+    qint64 id = 0;  // 0: a miss
+    qint64 bodyBytes = 0;
+    bool mayHold = true;  // false: it holds none of the terms
+  };
+  virtual std::vector<Found> idsOf(const std::vector<QByteArray>& fingerprints, int readerVersion,
+                                   bool deep) {
+    (void)fingerprints, (void)readerVersion, (void)deep;
+    return {};
+  }
+  // Hands `use` the body of each of these entries (as idsOf() gave them)
+  // that is still there and whole, in any order; those it does not hand over
+  // are asked for with useBody().
+  virtual void useBodies(const std::vector<qint64>& ids,
+                         const std::function<void(qint64 id, QByteArrayView body)>& use) {
+    (void)ids, (void)use;
+  }
+
   // Keeps a deck, replacing what was kept for that path; `indexText` is the
   // deck's texts in UTF-8, as they are (the index folds them), each ended by
   // a line break. Written in batches: flush() writes what is pending.
@@ -79,7 +104,8 @@ class DeckStore {
   // trigram (no three characters in a row without white space, as a term
   // under three characters): then any deck may hold it.
   // Asked before the first idOf(), so that both see the same moment of a
-  // store that other processes write.
+  // store that other processes write. A store that looks decks up in
+  // batches may pick none here and say it of each deck in idsOf() instead.
   virtual std::optional<QSet<qint64>> candidates(const QStringList& terms) = 0;
 
   struct Status {

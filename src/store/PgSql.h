@@ -94,5 +94,9 @@ inline qint64 binaryNumber(const Result& r, int row, int column) {
   if (PQgetlength(r.get(), row, column) != 8) return -1;
   return qFromBigEndian<qint64>(PQgetvalue(r.get(), row, column));
 }
+// A boolean of a row in binary form.
+inline bool binaryBoolean(const Result& r, int row, int column) {
+  return PQgetlength(r.get(), row, column) == 1 && *PQgetvalue(r.get(), row, column) != 0;
+}
 
 }  // namespace Pg

@@ -10,8 +10,7 @@ namespace {
 
 // The tables, made under a lock of their own so that several programs
 // starting at once against an empty database do not trip over one another.
-// Rows are never changed once stored: `stored_by` (the storing transaction)
-// tells whether a row was there at the moment a search picked its candidates.
+// Rows are never changed once stored; `stored_by` is the storing transaction.
 // `text` holds the deck's texts folded as the search folds them, so that the
 // trigram index and LIKE see what the search would.
 const char* const makeTables = R"sql(
@@ -83,6 +82,26 @@ QString scrubbed(QString text, const QString& url) {
   return text.simplified();
 }
 
+// The pieces of a term between white space that hold a trigram, folded:
+// every text the term occurs in holds each of them whole, so one LIKE per
+// piece picks at least the decks the trigrams would, looking through the
+// text once per piece rather than once per trigram.
+std::vector<QByteArray> foldedPiecesOf(const QString& term) {
+  std::vector<QByteArray> pieces;
+  const QList<uint> points = term.toUcs4();
+  qsizetype start = 0;
+  for (qsizetype i = 0; i <= points.size(); ++i) {
+    if (i < points.size() && points[i] != 0 && !breaksTrigrams(points[i])) continue;
+    if (i - start >= 3) {
+      const QString piece =
+          QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()) + start, i - start);
+      pieces.push_back(foldedIndexText(piece.toUtf8()));
+    }
+    start = i + 1;
+  }
+  return pieces;
+}
+
 // LIKE's pattern for texts holding `part` anywhere: its wildcards escaped.
 QByteArray containsPattern(const QByteArray& part) {
   QByteArray p = "%";
@@ -91,6 +110,25 @@ QByteArray containsPattern(const QByteArray& part) {
     p += c;
   }
   return p + '%';
+}
+
+// Arrays as parameters in text form, for "= ANY($1::bytea[])" and the like:
+// bytes in hex, so nothing in them needs quoting.
+QByteArray byteaArray(const std::vector<QByteArray>& values) {
+  QByteArray array = "{";
+  for (const QByteArray& v : values) {
+    if (array.size() > 1) array += ',';
+    array += "\"\\\\x" + v.toHex() + '"';
+  }
+  return array + '}';
+}
+QByteArray bigintArray(const std::vector<qint64>& values) {
+  QByteArray array = "{";
+  for (const qint64 v : values) {
+    if (array.size() > 1) array += ',';
+    array += QByteArray::number(v);
+  }
+  return array + '}';
 }
 
 }  // namespace
@@ -207,51 +245,93 @@ void TeamDeckStore::giveUp(PGconn* c, const Pg::Result& r) {
 qint64 TeamDeckStore::idOf(const QString&, const FileStamp&, int readerVersion, bool deep,
                            const QByteArray& fingerprint) {
   if (fingerprint.isEmpty()) return 0;
+  const std::vector<Found> found = idsOf({fingerprint}, readerVersion, deep);
+  return found.empty() ? 0 : found.front().id;
+}
+
+std::vector<DeckStore::Found> TeamDeckStore::idsOf(const std::vector<QByteArray>& fingerprints,
+                                                   int readerVersion, bool deep) {
+  std::vector<QByteArray> asked;
+  for (const QByteArray& fingerprint : fingerprints)
+    if (!fingerprint.isEmpty()) asked.push_back(fingerprint);
+  if (asked.empty()) return std::vector<Found>(fingerprints.size());
   Pg::Connection c = take();
-  if (!c) return 0;
-  QByteArray snapshot;
+  if (!c) return {};
+  std::vector<std::vector<QByteArray>> patterns;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
-    snapshot = m_snapshot;
+    patterns = m_patterns;
   }
   Pg::Params params;
-  params.bytes(fingerprint).number(readerVersion).boolean(deep);
-  if (snapshot.isEmpty())
-    params.null();
-  else
-    params.text(snapshot);
+  params.text(byteaArray(asked)).number(readerVersion).boolean(deep);
+  // Whether a deck may hold one of the terms: its text holds every piece
+  // of one, looked at once it is taken out of storage (each LIKE on the
+  // column itself would take it out again). Only placeholders go into the
+  // statement's text; the patterns are its parameters.
+  QByteArray mayHold;
+  int next = 4;
+  for (const std::vector<QByteArray>& parts : patterns) {
+    mayHold += mayHold.isEmpty() ? "(" : " OR (";
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      mayHold += (i ? " AND folded.text LIKE $" : "folded.text LIKE $") + QByteArray::number(next++);
+      params.text(parts[i]);
+    }
+    mayHold += ')';
+  }
   // A plain reading is preferred: its body is the smaller.
-  const Pg::Result r =
-      params.exec(c.get(),
-                  "SELECT id FROM deckscour_decks WHERE fingerprint = $1 AND reader = $2 "
-                  "AND (deep OR NOT $3) AND ($4::pg_snapshot IS NULL OR "
-                  "pg_visible_in_snapshot(stored_by, $4::pg_snapshot)) ORDER BY deep LIMIT 1");
+  const QByteArray sql =
+      "SELECT DISTINCT ON (d.fingerprint) d.fingerprint, d.id, octet_length(d.body)::bigint, " +
+      (patterns.empty() ? QByteArray("true") : mayHold) + " FROM deckscour_decks d" +
+      (patterns.empty() ? QByteArray()
+                        : QByteArray(", LATERAL (SELECT d.text || '' AS text OFFSET 0) folded")) +
+      " WHERE d.fingerprint = ANY($1::bytea[]) AND d.reader = $2 AND (d.deep OR NOT $3) "
+      "ORDER BY d.fingerprint, d.deep";
+  const Pg::Result r = params.exec(c.get(), sql.constData(), /*binary*/ true);
   if (!Pg::ok(r)) {
     giveUp(c.get(), r);
-    return 0;
+    return {};
   }
-  const qint64 id = PQntuples(r.get()) ? Pg::number(r, 0, 0) : 0;
   giveBack(std::move(c));
-  return id;
+  QHash<QByteArray, Found> byFingerprint;
+  for (int row = 0; row < PQntuples(r.get()); ++row)
+    byFingerprint.insert(Pg::text(r, row, 0), Found{Pg::binaryNumber(r, row, 1), Pg::binaryNumber(r, row, 2),
+                                                    Pg::binaryBoolean(r, row, 3)});
+  std::vector<Found> found;
+  found.reserve(fingerprints.size());
+  for (const QByteArray& fingerprint : fingerprints) found.push_back(byFingerprint.value(fingerprint));
+  return found;
 }
 
 bool TeamDeckStore::useBody(const QString&, qint64 id, const std::function<void(QByteArrayView body)>& use) {
+  bool used = false;
+  useBodies({id}, [&](qint64, QByteArrayView body) {
+    use(body);
+    used = true;
+  });
+  return used;
+}
+
+void TeamDeckStore::useBodies(const std::vector<qint64>& ids,
+                              const std::function<void(qint64 id, QByteArrayView body)>& use) {
+  if (ids.empty()) return;
   Pg::Connection c = take();
-  if (!c) return false;
+  if (!c) return;
   const Pg::Result r =
-      Pg::Params().number(id).exec(c.get(), "SELECT crc, body FROM deckscour_decks WHERE id = $1",
-                                   /*binary*/ true);
+      Pg::Params()
+          .text(bigintArray(ids))
+          .exec(c.get(), "SELECT id, crc, body FROM deckscour_decks WHERE id = ANY($1::bigint[])",
+                /*binary*/ true);
   if (!Pg::ok(r)) {
     giveUp(c.get(), r);
-    return false;
+    return;
   }
   giveBack(std::move(c));
-  if (PQntuples(r.get()) != 1) return false;
-  const QByteArrayView body(PQgetvalue(r.get(), 0, 1), PQgetlength(r.get(), 0, 1));
-  // What another program stored is checked as what the disk gives back.
-  if (Pg::binaryNumber(r, 0, 0) != qint64(StoreFile::checksumOf(body))) return false;
-  use(body);
-  return true;
+  for (int row = 0; row < PQntuples(r.get()); ++row) {
+    const QByteArrayView body(PQgetvalue(r.get(), row, 2), PQgetlength(r.get(), row, 2));
+    // What another program stored is checked as what the disk gives back.
+    if (Pg::binaryNumber(r, row, 1) == qint64(StoreFile::checksumOf(body)))
+      use(Pg::binaryNumber(r, row, 0), body);
+  }
 }
 
 void TeamDeckStore::keep(const QString&, const FileStamp&, int readerVersion, bool deep,
@@ -287,43 +367,21 @@ void TeamDeckStore::keep(const QString&, const FileStamp&, int readerVersion, bo
 }
 
 std::optional<QSet<qint64>> TeamDeckStore::candidates(const QStringList& terms) {
+  // Picked per batch in idsOf(), among the decks of the search only: asked
+  // here, the server would look at every deck it holds.
   std::vector<std::vector<QByteArray>> patterns;
   for (const QString& term : terms) {
     std::vector<QByteArray> parts;
-    for (const QByteArray& trigram : foldedTrigramsOf(term)) parts.push_back(containsPattern(trigram));
-    if (parts.empty()) return std::nullopt;  // any deck may hold it
+    for (const QByteArray& piece : foldedPiecesOf(term)) parts.push_back(containsPattern(piece));
+    if (parts.empty()) {  // any deck may hold it
+      patterns.clear();
+      break;
+    }
     patterns.push_back(std::move(parts));
   }
-  Pg::Connection c = take();
-  if (!c) return std::nullopt;
-  // One moment for the candidates and the decks that idOf() finds later.
-  Pg::Result r = Pg::exec(c.get(), "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
-  if (Pg::ok(r)) r = Pg::exec(c.get(), "SELECT pg_current_snapshot()::text");
-  QSet<qint64> ids;
-  QByteArray snapshot;
-  if (Pg::ok(r)) snapshot = Pg::text(r, 0, 0);
-  for (const std::vector<QByteArray>& parts : patterns) {
-    if (!Pg::ok(r)) break;
-    // Only placeholders go into the statement's text; the patterns are its parameters.
-    QByteArray sql = "SELECT id FROM deckscour_decks WHERE ";
-    Pg::Params params;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-      sql += (i ? " AND text LIKE $" : "text LIKE $") + QByteArray::number(qulonglong(i + 1));
-      params.text(parts[i]);
-    }
-    r = params.exec(c.get(), sql.constData());
-    if (Pg::ok(r))
-      for (int row = 0; row < PQntuples(r.get()); ++row) ids.insert(Pg::number(r, row, 0));
-  }
-  if (Pg::ok(r)) r = Pg::exec(c.get(), "COMMIT");
-  if (!Pg::ok(r)) {
-    giveUp(c.get(), r);
-    return std::nullopt;
-  }
-  giveBack(std::move(c));
   std::lock_guard<std::mutex> lock(m_mutex);
-  m_snapshot = snapshot;
-  return ids;
+  m_patterns = std::move(patterns);
+  return std::nullopt;
 }
 
 DeckStore::Status TeamDeckStore::status() {

@@ -48,6 +48,11 @@ class TeamDeckStore final : public DeckStore {
   qint64 idOf(const QString& path, const FileStamp& stamp, int readerVersion, bool deep,
               const QByteArray& fingerprint) override;
   bool useBody(const QString& path, qint64 id, const std::function<void(QByteArrayView body)>& use) override;
+  // One statement for all of them.
+  std::vector<Found> idsOf(const std::vector<QByteArray>& fingerprints, int readerVersion,
+                           bool deep) override;
+  void useBodies(const std::vector<qint64>& ids,
+                 const std::function<void(qint64 id, QByteArrayView body)>& use) override;
   void keep(const QString& path, const FileStamp& stamp, int readerVersion, bool deep, const QByteArray& body,
             const QByteArray& indexText, const QByteArray& fingerprint) override;
   void flush() override {}
@@ -73,7 +78,8 @@ class TeamDeckStore final : public DeckStore {
   std::atomic<bool> m_warned{false};
   std::mutex m_mutex;
   std::vector<Pg::Connection> m_idle;
-  // The moment candidates() picked from: decks stored after it are misses,
-  // since it could not pick them. Empty: no such moment.
-  QByteArray m_snapshot;
+  // LIKE patterns of the terms candidates() was last asked about (each
+  // term's pieces): a deck may hold a term when its text matches every
+  // pattern of it. None: any deck may.
+  std::vector<std::vector<QByteArray>> m_patterns;
 };

@@ -244,13 +244,15 @@ TEST(Form1Window, ControlsSitWhereTheDesignPutsThem) {
     QRect twips;
   };
   const Placed table[] = {
-      {ui.Frame2, &window, {8040, 60, 7800, 1080}},  // a second row for the matching options
+      {ui.Frame2, &window, {8040, 60, 7800, 1440}},  // rows for the matching options and the team store
       {ui.Option2, ui.Frame2, {240, 300, 1365, 285}},
       {ui.Option1, ui.Frame2, {1800, 300, 1365, 300}},
       {ui.Check1, ui.Frame2, {3360, 300, 4320, 300}},  // in the frame's free space, right of "Match case"
       {ui.Check2, ui.Frame2, {240, 660, 1560, 300}},
       {ui.Check3, ui.Frame2, {1800, 660, 3000, 300}},
       {ui.Check4, ui.Frame2, {4920, 660, 2760, 300}},
+      {ui.Label1, ui.Frame2, {240, 1020, 1680, 345}},
+      {ui.Text2, ui.Frame2, {1920, 1020, 5760, 345}},
       {ui.PushButton11, &window, {120, 120, 7800, 405}},
       {ui.Frame1, &window, {120, 4230, 7800, 1875}},
       {ui.Combo1, ui.Frame1, {2280, 735, 2880, 345}},
@@ -268,7 +270,7 @@ TEST(Form1Window, ControlsSitWhereTheDesignPutsThem) {
       {ui.PushButton6, &window, {4080, 3250, 3840, 405}},
       {ui.PushButton4, &window, {120, 3760, 3840, 405}},
       {ui.PushButton9, &window, {4080, 3760, 3840, 405}},
-      {ui.ListView2, &window, {8040, 1230, 7800, 3315}},
+      {ui.ListView2, &window, {8040, 1590, 7800, 2955}},
       {ui.PushButton2, &window, {8040, 4635, 3840, 405}},
       {ui.PushButton5, &window, {8040, 5160, 3840, 405}},
       {ui.PushButton8, &window, {12000, 4635, 3840, 405}},
@@ -290,6 +292,9 @@ TEST(Form1Window, ControlsSitWhereTheDesignPutsThem) {
   EXPECT_EQ(ui.Check2->text(), "Whole words");
   EXPECT_EQ(ui.Check3->text(), "Accents and typography");
   EXPECT_EQ(ui.Check4->text(), "Regular expression");
+  EXPECT_EQ(ui.Label1->text(), "Team deck store:");
+  EXPECT_LE(ui.Label1->sizeHint().width(), ui.Label1->width()) << "the caption fits";
+  EXPECT_LE(ui.Text2->geometry().right(), ui.Frame2->contentsRect().right());
   for (QCheckBox* box : {ui.Check2, ui.Check3, ui.Check4}) {
     EXPECT_LE(box->sizeHint().width(), box->width()) << box->text().toStdString() << ": the caption fits";
     EXPECT_LE(box->geometry().right(), ui.Frame2->contentsRect().right());
@@ -320,8 +325,8 @@ TEST(Form1Window, TabVisitsTheControlsInTheOrderTheyAreSeen) {
                             "PushButton9",  "Option3",      "Text1",        "Option4",      "Combo1",
                             "PushButton12", "PushButton14", "PushButton16", "PushButton15", "PushButton7",
                             "Option2",      "Option1",      "Check1",       "Check2",       "Check3",
-                            "Check4",       "ListView2",    "PushButton2",  "PushButton8",  "PushButton5",
-                            "PushButton10"};
+                            "Check4",       "Text2",        "ListView2",    "PushButton2",  "PushButton8",
+                            "PushButton5",  "PushButton10"};
   QStringList visited;
   QWidget* at = h.ui().PushButton11;
   do {
@@ -477,6 +482,54 @@ TEST(Form1Options, TheMatchingBoxesAreStoredAndComeBack) {
   EXPECT_FALSE(again.ui().Check3->isChecked());
   EXPECT_TRUE(again.ui().Check4->isChecked());
   EXPECT_EQ(again.window->matchOptions(), (MatchOptions{false, true, false, true}));
+}
+
+// The team deck store's URL: written once typed, never with a password,
+// which the user is told where to keep instead; shown again at start-up.
+TEST(Form1Options, TheTeamStoreUrlIsKeptWithoutItsPassword) {
+  Form1Harness h;
+  ASSERT_TRUE(h.load());
+  EXPECT_EQ(h.ui().Text2->text(), "");
+  const struct {
+    const char* typed;
+    const char* kept;
+    bool told;
+  } cases[] = {
+      {" postgresql://ann:s3cret@db.example:5433/decks?sslmode=require ",
+       "postgresql://ann@db.example:5433/decks?sslmode=require", true},
+      {"postgresql://db.example/decks?password=s3cret&sslmode=verify-full",
+       "postgresql://db.example/decks?sslmode=verify-full", true},
+      {"postgresql://ann@db.example/decks", "postgresql://ann@db.example/decks", false},
+      {"", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    h.prompts.calls.clear();
+    const QString before = h.stored("DeckStoreUrl");
+    h.ui().Text2->setText(QString::fromLatin1(c.typed));
+    EXPECT_EQ(h.stored("DeckStoreUrl"), before) << "nothing written while typing";
+    QTest::keyClick(h.ui().Text2, Qt::Key_Return);
+    EXPECT_EQ(h.stored("DeckStoreUrl"), c.kept);
+    EXPECT_EQ(h.ui().Text2->text(), c.kept);
+    const QStringList messages = h.prompts.messages();
+    ASSERT_EQ(messages.size(), c.told ? 1 : 0);
+    if (c.told) {
+      EXPECT_TRUE(messages[0].contains("~/.pgpass")) << messages[0].toStdString();
+      EXPECT_FALSE(messages[0].contains("s3cret"));
+    }
+  }
+  h.ui().Text2->setText("postgresql://ann:s3cret@db.example/decks");
+  QTest::keyClick(h.ui().Text2, Qt::Key_Return);
+  QFile file(h.settings.dir.filePath("settings.ini"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(file.readAll().contains("s3cret"));
+
+  // A password put into the settings file by hand is not shown either.
+  Form1Harness again;
+  again.settings->write("DeckStoreUrl", "postgresql://bob:byhand@db.example/decks");
+  ASSERT_TRUE(again.load());
+  EXPECT_EQ(again.ui().Text2->text(), "postgresql://bob@db.example/decks");
+  EXPECT_TRUE(again.prompts.calls.empty());
 }
 
 TEST(Form1Options, AFailingWriteIsShownOnceNotOnEveryKeystroke) {

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "host/DeckFingerprint.h"
 #include "host/StoredDecks.h"
 #include "readers/PresentationReader.h"
 #include "store/PrivatePostgres.h"
@@ -117,6 +118,11 @@ ServedDeck readDeck(StoredDeckReader& reader, const QString& path, ReadDetail de
   return out;
 }
 
+QByteArray fingerprintOf(const QString& file) {
+  const std::optional<FileStamp> stamp = regularFileStamp(file);
+  return stamp ? deckFingerprint(file, *stamp, systemFiles()) : QByteArray();
+}
+
 TEST_F(TeamDeckStoreTest, AnotherPathToTheSameFilesIsServedAndAChangedFileIsReadAgain) {
   const std::unique_ptr<DeckStore> store = open(server->url());
   ASSERT_TRUE(store) << warnings.join('\n').toStdString();
@@ -149,12 +155,122 @@ TEST_F(TeamDeckStoreTest, AnotherPathToTheSameFilesIsServedAndAChangedFileIsRead
   ASSERT_EQ(again.slides.size(), 1u);
   EXPECT_EQ(again.slides[0].shapes[0].text, QStringLiteral("Deck 0 slide 0 changed"));
 
-  // The index picks by the folded texts; the stored deck itself gives the rows.
-  const std::optional<QSet<qint64>> picked = store->candidates({QStringLiteral("RARE needle")});
-  ASSERT_TRUE(picked);
-  EXPECT_EQ(picked->size(), 1)
-      << "deck 0 and its copy are one deck; neither the changed copy nor deck 4 holds it";
-  EXPECT_FALSE(store->candidates({QStringLiteral("ne")})) << "under three characters: every deck may hold it";
+  // The store picks by the folded texts, deck by deck as they are looked up;
+  // the stored deck itself gives the rows.
+  const std::vector<QByteArray> fingerprints = {
+      fingerprintOf(first), fingerprintOf(path(QStringLiteral("one"), 4)), fingerprintOf(copy)};
+  const auto mayHold = [&](const QString& term) {
+    EXPECT_FALSE(store->candidates({term})) << "picked as the decks are looked up";
+    std::vector<bool> may;
+    for (const DeckStore::Found& f : store->idsOf(fingerprints, presentationReaderVersion, false))
+      may.push_back(f.id && f.mayHold);
+    return may;
+  };
+  EXPECT_EQ(mayHold(QStringLiteral("RARE needle")), (std::vector<bool>{true, false, false}))
+      << "deck 0 holds it; neither deck 4 nor the changed copy (stored once read) does";
+  EXPECT_EQ(mayHold(QStringLiteral("ne")), (std::vector<bool>{true, true, true}))
+      << "under three characters: every deck may hold it";
+  EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+}
+
+// A store that counts what it is asked, each call a round trip to the server.
+class CountingStore final : public DeckStore {
+ public:
+  explicit CountingStore(DeckStore& store) : m_store(store) {}
+  int idOfCalls = 0, useBodyCalls = 0, idsOfCalls = 0, useBodiesCalls = 0;
+  qsizetype bodiesAsked = 0;
+
+  bool findsByFingerprint() const override { return m_store.findsByFingerprint(); }
+  qint64 idOf(const QString& p, const FileStamp& s, int v, bool deep, const QByteArray& f) override {
+    ++idOfCalls;
+    return m_store.idOf(p, s, v, deep, f);
+  }
+  bool useBody(const QString& p, qint64 id, const std::function<void(QByteArrayView)>& use) override {
+    ++useBodyCalls;
+    return m_store.useBody(p, id, use);
+  }
+  std::vector<Found> idsOf(const std::vector<QByteArray>& f, int v, bool deep) override {
+    ++idsOfCalls;
+    return m_store.idsOf(f, v, deep);
+  }
+  void useBodies(const std::vector<qint64>& ids,
+                 const std::function<void(qint64, QByteArrayView)>& use) override {
+    ++useBodiesCalls;
+    bodiesAsked += static_cast<qsizetype>(ids.size());
+    m_store.useBodies(ids, use);
+  }
+  void keep(const QString& p, const FileStamp& s, int v, bool deep, const QByteArray& b, const QByteArray& t,
+            const QByteArray& f) override {
+    m_store.keep(p, s, v, deep, b, t, f);
+  }
+  void flush() override { m_store.flush(); }
+  std::optional<QSet<qint64>> candidates(const QStringList& terms) override {
+    return m_store.candidates(terms);
+  }
+  Status status() override { return m_store.status(); }
+  int forget(const QStringList& paths) override { return m_store.forget(paths); }
+  bool writing() const override { return m_store.writing(); }
+
+ private:
+  DeckStore& m_store;
+};
+
+TEST_F(TeamDeckStoreTest, FilesAnnouncedTogetherAreLookedUpInAFewRoundTripsAndGiveTheDecksOfReading) {
+  const std::unique_ptr<DeckStore> team = open(server->url());
+  ASSERT_TRUE(team) << warnings.join('\n').toStdString();
+  {
+    StoredDeckReader filling(*team, systemFiles());
+    for (int i = 0; i < deckCount; ++i) filling.read(path(QStringLiteral("one"), i), ReadDetail::TextOnly);
+  }
+  copyKeepingTimes(QStringLiteral("two"));
+  // Deck 1 changed just now (too recently to be stored itself); another file is not there at all.
+  W::Description changed;
+  changed.slides.push_back({{W::Item::textBox(QStringLiteral("the Rare needle, changed"))}, {}});
+  const QString changedPath = path(QStringLiteral("two"), 1);
+  W::save(changed, changedPath);
+  QStringList paths;
+  for (int i = 0; i < deckCount; ++i) paths << path(QStringLiteral("two"), i);
+  paths.insert(3, decks.filePath(QStringLiteral("two/missing.pptx")));
+
+  for (const bool withTerm : {false, true}) {
+    SCOPED_TRACE(withTerm ? "searching for a term" : "every deck whole");
+    CountingStore store(*team);
+    if (withTerm) store.candidates({QStringLiteral("rare NEEDLE")});
+    StoredDeckReader reader(store, systemFiles());
+    ASSERT_EQ(reader.filesAhead(), StoredDeckReader::batchFiles);
+    reader.expect(paths);
+    for (const QString& p : paths) {
+      SCOPED_TRACE(p.toStdString());
+      bool fromStore = false;
+      Deck deck;
+      try {
+        deck = reader.read(p, ReadDetail::TextOnly, nullptr, nullptr, &fromStore);
+      } catch (const std::exception&) {
+        EXPECT_TRUE(p.endsWith(QLatin1String("missing.pptx"))) << "read as usual, failing as usual";
+        continue;
+      }
+      EXPECT_EQ(fromStore, p != changedPath && !(withTerm && deck.slides.empty()));
+      const Deck read = readPresentationFile(p, ReadDetail::TextOnly, systemFiles());
+      const bool holdsTerm =
+          read.slides[0].shapes.size() > 1 && read.slides[0].shapes[1].text.contains("needle");
+      if (withTerm && !holdsTerm && p != changedPath) {
+        EXPECT_TRUE(deck.slides.empty()) << "holds none of the terms: not even fetched";
+        continue;
+      }
+      ASSERT_EQ(deck.slides.size(), read.slides.size());
+      for (size_t s = 0; s < read.slides.size(); ++s) {
+        ASSERT_EQ(deck.slides[s].shapes.size(), read.slides[s].shapes.size());
+        for (size_t i = 0; i < read.slides[s].shapes.size(); ++i)
+          EXPECT_EQ(deck.slides[s].shapes[i].text, read.slides[s].shapes[i].text);
+      }
+    }
+    EXPECT_EQ(store.idsOfCalls, 1);
+    EXPECT_EQ(store.useBodiesCalls, 1);
+    EXPECT_EQ(store.idOfCalls, 0) << "the changed deck too was looked up with the others";
+    EXPECT_EQ(store.useBodyCalls, 0);
+    // Decks 0, 5 and 10 hold "the Rare needle"; deck 1 changed.
+    EXPECT_EQ(store.bodiesAsked, withTerm ? 3 : deckCount - 1);
+  }
   EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
