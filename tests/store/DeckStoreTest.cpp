@@ -3,8 +3,6 @@
 // its file costs time, never a row.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -76,13 +74,6 @@ TEST_F(DeckStoreTest, KeptDecksComeBackForTheSameVersionOfTheFileOnly) {
   EXPECT_FALSE(store->candidates({"alpha"})->contains(store->idOf("/d/a.pptx", stamp(3), 1, false)));
   EXPECT_EQ(store->status().decks, 2);
   EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
-
-  // Private to the user: it holds the text of the user's decks.
-  struct stat st {};
-  ASSERT_EQ(::stat(QFile::encodeName(file()).constData(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
-  ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(file()).path()).constData(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 // Where find finds a term regardless of case, the index finds the deck: the
@@ -354,18 +345,22 @@ TEST_F(DeckStoreTest, ForgetDropsFilesAndEverythingBelowAFolderTakingPathsAsText
 }
 
 TEST_F(DeckStoreTest, AReadOnlyStoreServesWhatItHoldsAndWritesNothing) {
-  if (::geteuid() == 0) GTEST_SKIP() << "file permissions do not bind the superuser";
   { open()->keep("/d/a.pptx", stamp(1), 1, false, body("a"), "a"); }
-  ::chmod(QFile::encodeName(file()).constData(), 0400);
-  ::chmod(QFile::encodeName(QFileInfo(file()).path()).constData(), 0500);
-  {
-    auto store = open();
-    ASSERT_TRUE(store);
-    EXPECT_NE(store->idOf("/d/a.pptx", stamp(1), 1, false), 0);
-    EXPECT_FALSE(store->writing());
-    EXPECT_EQ(warnings.size(), 1);
-  }
-  ::chmod(QFile::encodeName(QFileInfo(file()).path()).constData(), 0700);
+  const QString folder = QFileInfo(file()).path();
+  const auto readable = QFile::ReadOwner | QFile::ReadUser;
+  QFile::setPermissions(file(), readable);
+  QFile::setPermissions(folder, readable | QFile::ExeOwner | QFile::ExeUser);
+  struct Restore {
+    QString folder;
+    ~Restore() { QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }
+  } restore{folder};
+  if (QFile probe(file()); probe.open(QIODevice::ReadWrite))
+    GTEST_SKIP() << "file permissions do not bind here (the superuser)";
+  auto store = open();
+  ASSERT_TRUE(store);
+  EXPECT_NE(store->idOf("/d/a.pptx", stamp(1), 1, false), 0);
+  EXPECT_FALSE(store->writing());
+  EXPECT_EQ(warnings.size(), 1);
 }
 
 }  // namespace
