@@ -122,11 +122,22 @@ LooseText::LooseText(const QString& text, bool matchCase) {
   for (qsizetype i = 0; i < n;) {
     const char16_t u = p[i];
     if (u < 0x80) {
-      m_folded += QChar(fold ? asciiLower(u) : u);
-      m_from.push_back(int(i));
-      m_to.push_back(int(i + 1));
+      // A run of ASCII is taken whole, each unit its own character: most of
+      // a text beyond ASCII is still ASCII.
+      qsizetype end = i + 1;
+      while (end < n && p[end] < 0x80) ++end;
+      const qsizetype at = m_folded.size();
+      m_folded.append(QStringView(p + i, end - i));
+      if (fold) {
+        QChar* out = m_folded.data() + at;
+        for (qsizetype k = 0; k < end - i; ++k) out[k] = QChar(asciiLower(out[k].unicode()));
+      }
+      for (qsizetype k = i; k < end; ++k) {
+        m_from.push_back(int(k));
+        m_to.push_back(int(k + 1));
+      }
       lastChar = m_folded.size() - 1;
-      ++i;
+      i = end;
       continue;
     }
     char32_t c = u;
