@@ -4,8 +4,6 @@
 # window takes share/deckscour/ as its program folder (src/app/ProgramFolder.h).
 include(GNUInstallDirs)
 
-# One reverse-DNS name for the desktop entry, the icon and the metadata.
-set(DECKSCOUR_APP_ID org.quillmark.Deckscour)
 set(DECKSCOUR_DATA_DIR ${CMAKE_INSTALL_DATADIR}/deckscour)
 set(DECKSCOUR_FULL_DATA_DIR ${CMAKE_INSTALL_FULL_DATADIR}/deckscour)
 file(RELATIVE_PATH DECKSCOUR_DATA_FROM_PROGRAMS ${CMAKE_INSTALL_FULL_BINDIR} ${DECKSCOUR_FULL_DATA_DIR})
