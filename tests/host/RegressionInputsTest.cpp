@@ -31,7 +31,9 @@ std::string shown(const QString& text) {
     size_t run = 0;
     while (i + run < utf8.size() && utf8[i + run] == ' ') ++run;
     if (run > 8) {
-      out += "<" + std::to_string(run) + " blanks>";
+      out += '<';
+      out += std::to_string(run);
+      out += " blanks>";
       i += run - 1;
     } else if (utf8[i] == '\r') {
       out += "\\r";

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 
 #include "base/TextFind.h"
@@ -227,7 +228,7 @@ TEST_F(DeckStoreTest, AFewDecksKeptAreWrittenAfterAWhileWithoutAFlush) {
   store->keep("/d/a.pptx", stamp(1), 1, false, body("alone"), "alone");
   qint64 found = 0;
   for (int tries = 0; tries < 100 && !found; ++tries) {
-    ::usleep(100 * 1000);
+    QThread::msleep(100);
     found = open()->idOf("/d/a.pptx", stamp(1), 1, false);
   }
   EXPECT_NE(found, 0) << "still waiting for a full batch";
