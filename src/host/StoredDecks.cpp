@@ -198,24 +198,28 @@ QByteArray StoredDecks::bodyOf(const Deck& deck) {
 std::optional<Deck> StoredDecks::deckOf(QByteArrayView body, bool inside, const TermPrefilter* terms) {
   Deck deck;
   deck.boxesRead = false;
-  const auto textOf = [terms](QByteArrayView text) {
-    return terms && !terms->mayHold(text) ? QString() : QString::fromUtf8(text);
-  };
+  std::optional<TermPrefilter::Run> run;
+  if (terms) run.emplace(*terms, body);
+  const auto mayHold = [&run](QByteArrayView text) { return !run || run->mayHold(text); };
   const bool whole = walkBody(
       body, [&](quint32 slides) { deck.slides.resize(slides); },
       [&](quint32 slide, quint32 index, quint32 count, bool frame, QByteArrayView text) {
+        // For one search, a slide's shapes end with the last that may hold a term.
+        const bool holds = mayHold(text);
+        if (run && !holds) return;
         std::vector<Shape>& shapes = deck.slides[slide].shapes;
-        if (index == 0) shapes.reserve(count);
+        if (!run && index == 0) shapes.reserve(count);
+        shapes.resize(index);
         Shape& shape = shapes.emplace_back();
         shape.hasTextFrame = frame;
-        shape.text = textOf(text);
+        shape.text = QString::fromUtf8(text);
       },
       [&](quint32 slide, quint32 shape, QByteArrayView where, QByteArrayView text) {
-        if (!inside) return;
+        if (!inside || !mayHold(text)) return;
         NestedText& n = deck.slides[slide].nested.emplace_back();
         n.shape = static_cast<int>(shape);
         n.where = QString::fromUtf8(where);
-        n.text = textOf(text);
+        n.text = QString::fromUtf8(text);
       });
   if (!whole) return std::nullopt;
   return deck;

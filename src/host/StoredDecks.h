@@ -22,8 +22,9 @@ namespace StoredDecks {
 QByteArray bodyOf(const Deck& deck);
 // The deck a body holds (boxes not read), with the texts inside shapes
 // unless `inside` is false; none when it is not such a body. With `terms`,
-// a text that cannot hold one of them is left empty, not decoded: such a
-// deck serves that search alone.
+// only what may hold one of them is made: a shape whose text cannot is left
+// empty, not decoded, or left out after a slide's last one that may, and
+// such a text inside a shape is left out: such a deck serves that search alone.
 std::optional<Deck> deckOf(QByteArrayView body, bool inside = true, const TermPrefilter* terms = nullptr);
 // The texts of a body for the store's text index; none when it is not a body.
 std::optional<QByteArray> indexTextOf(QByteArrayView body);
