@@ -157,6 +157,8 @@ bool HasOddCharacters(const QString& name) {
 }
 
 bool matchesWildcard(const QString& name, const QString& pattern) {
+  // Every name, without comparing a character: what listing a folder's files asks.
+  if (pattern == QLatin1String("*.*") || pattern == QLatin1String("*")) return true;
   if (matchFrom(name, pattern)) return true;
   // "x.*" also matches "x": an extension of ".*" may be missing.
   if (pattern.endsWith(QLatin1String(".*")) && matchFrom(name, QStringView(pattern).chopped(2))) return true;

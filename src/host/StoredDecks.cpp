@@ -195,31 +195,33 @@ QByteArray StoredDecks::bodyOf(const Deck& deck) {
   return out;
 }
 
-std::optional<Deck> StoredDecks::deckOf(QByteArrayView body, bool inside, const TermPrefilter* terms) {
+std::optional<Deck> StoredDecks::deckOf(QByteArrayView body, bool inside, const TermPrefilter* terms,
+                                        Leaving leaving) {
   Deck deck;
   deck.boxesRead = false;
   std::optional<TermPrefilter::Run> run;
   if (terms) run.emplace(*terms, body);
-  const auto mayHold = [&run](QByteArrayView text) { return !run || run->mayHold(text); };
+  const bool leaveOut = run && leaving == Leaving::Out;
   const bool whole = walkBody(
       body, [&](quint32 slides) { deck.slides.resize(slides); },
       [&](quint32 slide, quint32 index, quint32 count, bool frame, QByteArrayView text) {
-        // For one search, a slide's shapes end with the last that may hold a term.
-        const bool holds = mayHold(text);
-        if (run && !holds) return;
+        const bool holds = !run || run->mayHold(text);
+        if (leaveOut && !holds) return;
         std::vector<Shape>& shapes = deck.slides[slide].shapes;
-        if (!run && index == 0) shapes.reserve(count);
-        shapes.resize(index);
+        if (!leaveOut && index == 0) shapes.reserve(count);
+        shapes.resize(index);  // shapes left out before this one, as empty ones
         Shape& shape = shapes.emplace_back();
         shape.hasTextFrame = frame;
-        shape.text = QString::fromUtf8(text);
+        if (holds) shape.text = QString::fromUtf8(text);
       },
       [&](quint32 slide, quint32 shape, QByteArrayView where, QByteArrayView text) {
-        if (!inside || !mayHold(text)) return;
+        if (!inside) return;
+        const bool holds = !run || run->mayHold(text);
+        if (leaveOut && !holds) return;
         NestedText& n = deck.slides[slide].nested.emplace_back();
         n.shape = static_cast<int>(shape);
         n.where = QString::fromUtf8(where);
-        n.text = QString::fromUtf8(text);
+        if (holds) n.text = QString::fromUtf8(text);
       });
   if (!whole) return std::nullopt;
   return deck;
@@ -279,9 +281,13 @@ bool StoredDeckReader::canonicalStamp(const QString& path, QString& canonical, F
     std::lock_guard<std::mutex> lock(m_mutex);
     m_canonicalFolders.insert(folder, canonicalFolder);
   }
-  canonical = canonicalFolder +
-              (canonicalFolder.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) +
-              path.mid(slash + 1);
+  // A folder that is its own canonical path (most are) leaves the path as it is.
+  if (slash > 0 && path[slash] == QLatin1Char('/') && canonicalFolder == folder)
+    canonical = path;
+  else
+    canonical = canonicalFolder +
+                (canonicalFolder.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) +
+                path.mid(slash + 1);
   return true;
 }
 
@@ -299,7 +305,7 @@ Deck StoredDeckReader::read(const QString& path, ReadDetail detail, const QSet<q
     // Kept from a deep reading: a plain search is given what a plain reading gives.
     std::optional<Deck> deck;
     m_store.useBody(canonical, id,
-                    [&](QByteArrayView body) { deck = StoredDecks::deckOf(body, deep, terms); });
+                    [&](QByteArrayView body) { deck = StoredDecks::deckOf(body, deep, terms, m_leaving); });
     if (deck) {
       if (fromStore) *fromStore = true;
       return std::move(*deck);

@@ -20,12 +20,18 @@ class TermPrefilter;
 // showing a slide reads the file again.
 namespace StoredDecks {
 QByteArray bodyOf(const Deck& deck);
+// What a deck served for one search's terms does with the texts that cannot
+// hold them: Empty keeps them in their places, empty (for a host, which
+// numbers shapes and texts as the file does); Out leaves them out, and with
+// them the shapes after the last one of a slide that may hold a term (for
+// searchDeck, which finds nothing in an empty text).
+enum class Leaving { Empty, Out };
 // The deck a body holds (boxes not read), with the texts inside shapes
 // unless `inside` is false; none when it is not such a body. With `terms`,
-// only what may hold one of them is made: a shape whose text cannot is left
-// empty, not decoded, or left out after a slide's last one that may, and
-// such a text inside a shape is left out: such a deck serves that search alone.
-std::optional<Deck> deckOf(QByteArrayView body, bool inside = true, const TermPrefilter* terms = nullptr);
+// a text that cannot hold one of them is not decoded but left as `leaving`
+// says: such a deck serves that search alone.
+std::optional<Deck> deckOf(QByteArrayView body, bool inside = true, const TermPrefilter* terms = nullptr,
+                           Leaving leaving = Leaving::Empty);
 // The texts of a body for the store's text index; none when it is not a body.
 std::optional<QByteArray> indexTextOf(QByteArrayView body);
 // The team's store at `url` (postgresql://...), or without one the user's
@@ -44,8 +50,11 @@ std::unique_ptr<DeckStore> openUserStore(const SettingsStore& settings, DeckStor
 // from several threads.
 class StoredDeckReader {
  public:
-  // `files` reads the files (and must outlive the reader).
-  StoredDeckReader(DeckStore& store, FileAccess& files) : m_store(store), m_files(files) {}
+  // `files` reads the files (and must outlive the reader); `leaving`: what
+  // a deck served for a search's terms does with the texts that cannot hold them.
+  StoredDeckReader(DeckStore& store, FileAccess& files,
+                   StoredDecks::Leaving leaving = StoredDecks::Leaving::Empty)
+      : m_store(store), m_files(files), m_leaving(leaving) {}
   // detail: TextOnly or Deep. Throws what reading the file throws. With
   // `candidates` (the kept decks the store's index picked for the terms of a
   // search), a kept deck not among them holds none of those terms: it is
@@ -62,6 +71,7 @@ class StoredDeckReader {
 
   DeckStore& m_store;
   FileAccess& m_files;
+  const StoredDecks::Leaving m_leaving;
   std::mutex m_mutex;
   QHash<QString, QString> m_canonicalFolders;
 };
