@@ -180,6 +180,16 @@ constexpr FoldedAscii foldedAscii;
 // three make a key as they come. A key holding white space, as the first two
 // do (the document starts after blanks), counts as seen: the one branch is
 // for a trigram the document has not given yet, which is rare.
+// Hands a trigram of an ASCII document to the index, the first time it comes;
+// out of line, so that the loop over the bytes keeps nothing of it.
+[[gnu::noinline]] int newAsciiTrigram(SeenTrigrams& seen, void* context, std::uint32_t key, int at,
+                                      TokenCallback token) {
+  seen.insertAscii(key);
+  const char folded[3] = {static_cast<char>(key >> 14), static_cast<char>((key >> 7) & 0x7F),
+                          static_cast<char>(key & 0x7F)};
+  return token(context, 0, folded, 3, at - 2, at + 1);
+}
+
 int tokenizeAsciiDocument(SeenTrigrams& seen, void* context, const char* text, int length,
                           TokenCallback token) {
   // The map's words by a pointer of their own, which the call for a new
@@ -191,11 +201,7 @@ int tokenizeAsciiDocument(SeenTrigrams& seen, void* context, const char* text, i
   for (const unsigned char* p = begin; p < end; ++p) {
     key = ((key << 7) | foldedAscii.of[*p]) & ((1u << asciiKeyBits) - 1);
     if (__builtin_expect((bits[key >> 6] >> (key & 63)) & 1, 1)) continue;
-    seen.insertAscii(key);
-    const char folded[3] = {static_cast<char>(key >> 14), static_cast<char>((key >> 7) & 0x7F),
-                            static_cast<char>(key & 0x7F)};
-    const int at = static_cast<int>(p - begin);
-    const int rc = token(context, 0, folded, 3, at - 2, at + 1);
+    const int rc = newAsciiTrigram(seen, context, key, static_cast<int>(p - begin), token);
     if (rc != SQLITE_OK) return rc;
   }
   return SQLITE_OK;
