@@ -218,6 +218,9 @@ std::optional<Deck> StoredDecks::deckOf(QByteArrayView body, bool inside, const 
         if (!inside) return;
         const bool holds = !run || run->mayHold(text);
         if (leaveOut && !holds) return;
+        // searchDeck comes to a shape's inner texts through the shape.
+        std::vector<Shape>& shapes = deck.slides[slide].shapes;
+        if (leaveOut && shapes.size() < shape) shapes.resize(shape);
         NestedText& n = deck.slides[slide].nested.emplace_back();
         n.shape = static_cast<int>(shape);
         n.where = QString::fromUtf8(where);

@@ -101,6 +101,7 @@ TEST(StoredDecks, ADeckForASearchLeavesOutWhatCannotHoldItsTerms) {
                            Shape{false, QStringLiteral("ALPHA one"), false, {}},
                            Shape{true, QStringLiteral("gamma"), false, {}}};
   deck.slides[1].shapes = {Shape{true, QStringLiteral("beta"), false, {}}};
+  deck.slides[1].nested = {{1, QStringLiteral("group 1"), QStringLiteral("alpha")}};
   deck.slides[2].nested = {{1, QStringLiteral("group 1"), QStringLiteral("beta")},
                            {0, QStringLiteral("notes"), QStringLiteral("an alpha")}};
   const QByteArray body = StoredDecks::bodyOf(deck);
@@ -118,7 +119,8 @@ TEST(StoredDecks, ADeckForASearchLeavesOutWhatCannotHoldItsTerms) {
   const std::optional<Deck> forSearch = StoredDecks::deckOf(body, true, &alpha, StoredDecks::Leaving::Out);
   ASSERT_TRUE(forSearch);
   expected.slides[0].shapes.pop_back();
-  expected.slides[1].shapes.clear();
+  expected.slides[0].shapes[0] = Shape{};  // left out: a place holder with nothing to find
+  expected.slides[1].shapes[0] = Shape{};  // kept for the text inside it
   expected.slides[2].nested.erase(expected.slides[2].nested.begin());
   EXPECT_TRUE(sameDeck(*forSearch, expected));
   EXPECT_EQ(forSearch->slides[0].shapes[1].text, QStringLiteral("ALPHA one")) << "numbered as in the file";
