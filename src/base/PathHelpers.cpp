@@ -36,6 +36,10 @@ QString collapsePairs(const QString& text, QChar separator) {
 }  // namespace
 
 QString NormalizePath(const QString& path, QChar separator) {
+  // Most paths hold no pair to collapse, nor a network prefix to make.
+  const QChar pair[2] = {separator, separator};
+  if (!path.contains(QStringView(pair, 2)) && (separator != QLatin1Char('\\') || !path.startsWith(separator)))
+    return path;
   if (path.isEmpty() || path[0] != separator) return collapsePairs(path, separator);
   qsizetype k = 0;
   while (k < path.size() && path[k] == separator) ++k;

@@ -1,6 +1,7 @@
 #include "base/TextFind.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "base/AsciiBytes.h"
@@ -102,11 +103,12 @@ bool foldsFromBeyondAscii(QStringView term) {
   return false;
 }
 
-// Whether the ASCII `what` (lower-cased when ignoring case) occurs in the
-// ASCII `text`, as findUnits compares: candidates by their first, second
-// and last byte in either case, sixteen positions at a time.
-template <bool ignoreCase>
-bool containsBytes(QByteArrayView text, QByteArrayView what) {
+// Each occurrence of the ASCII `what` (lower-cased when ignoring case) in
+// `text`, as findUnits compares, handed to `found(at)` in order until it
+// returns true; whether one did. Candidates are found by their first, second
+// and last byte in either case, many positions at a time.
+template <bool ignoreCase, class Found>
+bool eachBytesOccurrence(QByteArrayView text, QByteArrayView what, Found&& found) {
   const qsizetype tail = what.size() - 1;
   if (text.size() < what.size()) return false;
   const char* h = text.data();
@@ -120,36 +122,49 @@ bool containsBytes(QByteArrayView text, QByteArrayView what) {
   };
   qsizetype i = 0;
 #ifdef __SSE2__
-  // A one-byte term has its first byte for its second.
+  // A one-byte term has its first byte for its second. A letter of a term
+  // lower-cased matches a byte in either case, and no other, as
+  // (byte | 0x20) == letter.
   const qsizetype second = std::min<qsizetype>(1, tail);
-  const __m128i a = _mm_set1_epi8(n[0]), b = _mm_set1_epi8(other(n[0])), c = _mm_set1_epi8(n[tail]),
-                d = _mm_set1_epi8(other(n[tail])), e = _mm_set1_epi8(n[second]),
-                f = _mm_set1_epi8(other(n[second]));
-  auto either = [](__m128i v, __m128i x, __m128i y) {
-    return _mm_or_si128(_mm_cmpeq_epi8(v, x), _mm_cmpeq_epi8(v, y));
+  auto byteOf = [](char c) { return _mm_set1_epi8(c); };
+  auto foldOf = [](char c) { return _mm_set1_epi8(ignoreCase && c >= 'a' && c <= 'z' ? 0x20 : 0); };
+  const __m128i a = byteOf(n[0]), fa = foldOf(n[0]), b = byteOf(n[second]), fb = foldOf(n[second]),
+                c = byteOf(n[tail]), fc = foldOf(n[tail]);
+  auto is = [&](qsizetype at, const __m128i& x, const __m128i& fold) {
+    return _mm_cmpeq_epi8(_mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + at)), fold), x);
   };
-  // The candidates among the sixteen positions from `at`, those below `from` left out.
-  auto found = [&](qsizetype at, qsizetype from) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + at));
-    const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + at + second));
-    const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + at + tail));
-    unsigned candidates = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(either(v, a, b), either(u, e, f)), either(w, c, d))));
-    candidates &= ~((1u << (from - at)) - 1);
-    for (; candidates; candidates &= candidates - 1)
-      if (matchesAt(at + __builtin_ctz(candidates))) return true;
+  // The candidates among the sixteen positions from `at`, a bit each.
+  auto candidatesAt = [&](qsizetype at) {
+    return static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_and_si128(is(at, a, fa), is(at + second, b, fb)), is(at + tail, c, fc))));
+  };
+  auto foundAmong = [&](qsizetype at, std::uint64_t candidates) {
+    for (; candidates; candidates &= candidates - 1) {
+      const qsizetype candidate = at + __builtin_ctzll(candidates);
+      if (matchesAt(candidate) && found(candidate)) return true;
+    }
     return false;
   };
   if (last >= 15) {
+    // Thirty-two positions a step, as long as they last; most steps find none.
+    for (; i + 31 <= last; i += 32)
+      if (const std::uint64_t both = candidatesAt(i) | (std::uint64_t(candidatesAt(i + 16)) << 16);
+          both && foundAmong(i, both))
+        return true;
     for (; i + 15 <= last; i += 16)
-      if (found(i, i)) return true;
-    // The rest in one step that overlaps the last.
-    return i <= last && found(last - 15, i);
+      if (foundAmong(i, candidatesAt(i))) return true;
+    // The rest in one step that overlaps the last, the positions before `i` left out.
+    return i <= last && foundAmong(last - 15, candidatesAt(last - 15) & ~((1u << (i - (last - 15))) - 1));
   }
 #endif
   for (; i <= last; ++i)
-    if ((h[i] == n[0] || h[i] == other(n[0])) && matchesAt(i)) return true;
+    if ((h[i] == n[0] || h[i] == other(n[0])) && matchesAt(i) && found(i)) return true;
   return false;
+}
+
+template <bool ignoreCase>
+bool containsBytes(QByteArrayView text, QByteArrayView what) {
+  return eachBytesOccurrence<ignoreCase>(text, what, [](qsizetype) { return true; });
 }
 
 }  // namespace
@@ -176,6 +191,34 @@ bool TermPrefilter::mayHold(QByteArrayView utf8) const {
   for (const QByteArray& term : m_terms)
     if (m_matchCase ? containsBytes<false>(utf8, term) : containsBytes<true>(utf8, term)) return true;
   return false;
+}
+
+TermPrefilter::Run::Run(const TermPrefilter& filter, QByteArrayView bytes) : m_filter(filter) {
+  if (!filter.m_decides) return;
+  for (const QByteArray& term : filter.m_terms) {
+    auto add = [&](qsizetype at) {
+      m_found.push_back(Found{bytes.data() + at, bytes.data() + at + term.size()});
+      return false;
+    };
+    if (filter.m_matchCase)
+      eachBytesOccurrence<false>(bytes, term, add);
+    else
+      eachBytesOccurrence<true>(bytes, term, add);
+  }
+  if (filter.m_terms.size() > 1)
+    std::sort(m_found.begin(), m_found.end(),
+              [](const Found& a, const Found& b) { return a.start < b.start; });
+}
+
+bool TermPrefilter::Run::mayHold(QByteArrayView utf8) {
+  if (!m_filter.m_decides) return true;
+  const char* const begin = utf8.data();
+  const char* const end = begin + utf8.size();
+  while (m_next < m_found.size() && m_found[m_next].start < begin) ++m_next;
+  // One that starts in the text and runs on past its end holds for no text.
+  for (std::size_t i = m_next; i < m_found.size() && m_found[i].start < end; ++i)
+    if (m_found[i].end <= end) return true;
+  return m_filter.m_beyondAsciiMayMatch && !isAsciiBytes(begin, utf8.size());
 }
 
 std::optional<FoundRange> findInText(const QString& text, const QString& what, bool matchCase, int after) {

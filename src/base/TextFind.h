@@ -32,6 +32,25 @@ class TermPrefilter {
   TermPrefilter(const QStringList& terms, bool matchCase);
   bool mayHold(QByteArrayView utf8) const;
 
+  // The same look over many texts kept in one run of bytes (with whatever
+  // lies between them): the run is scanned once, then each text is asked
+  // about as a view into it, in the order they lie in the run. A term found
+  // across two texts holds for neither.
+  class Run {
+   public:
+    Run(const TermPrefilter& filter, QByteArrayView bytes);
+    bool mayHold(QByteArrayView utf8);
+
+   private:
+    struct Found {
+      const char* start;
+      const char* end;
+    };
+    const TermPrefilter& m_filter;
+    std::vector<Found> m_found;  // every occurrence of a term in the run, by start
+    std::size_t m_next = 0;      // the first occurrence not before the text asked about last
+  };
+
  private:
   std::vector<QByteArray> m_terms;  // ASCII, lower-cased unless m_matchCase; empty terms left out
   bool m_matchCase = false;

@@ -213,7 +213,7 @@ int FindCommand::process(const FindOptions& options) {
   const bool dump = options.mode == FindOptions::Mode::Dump;
   std::unique_ptr<DeckStore> store = options.store ? openStore() : nullptr;
   std::unique_ptr<StoredDeckReader> stored =
-      store ? std::make_unique<StoredDeckReader>(*store, m_files) : nullptr;
+      store ? std::make_unique<StoredDeckReader>(*store, m_files, StoredDecks::Leaving::Out) : nullptr;
   // The index is asked once for the whole run which kept decks may hold the
   // terms, on a thread of its own while the first folder is listed: a deck is
   // looked up only once the answer is in.

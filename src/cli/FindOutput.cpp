@@ -2,6 +2,10 @@
 
 #include <charconv>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The text in UTF-8 at the end of `out`, with backslash, TAB, CR, LF and VT escaped.
@@ -11,7 +15,27 @@ void appendEscaped(QByteArray& out, const QString& text) {
   // At most two bytes for each: written in place, then cut to length.
   out.resize(start + utf8.size() * 2);
   char* w = out.data() + start;
-  for (const char c : utf8) {
+  const char* p = utf8.constData();
+  const char* const end = p + utf8.size();
+  while (p < end) {
+#ifdef __SSE2__
+    // Sixteen bytes at a time up to the next one that may need escaping (a
+    // control character up to CR, or a backslash), which most texts have few of.
+    for (; end - p >= 16; p += 16, w += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i special = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8('\r')), v),
+                                           _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(w), v);
+      if (const int mask = _mm_movemask_epi8(special)) {
+        const int plain = __builtin_ctz(static_cast<unsigned>(mask));
+        p += plain;
+        w += plain;
+        break;
+      }
+    }
+    if (p == end) break;
+#endif
+    const char c = *p++;
     char escape = 0;
     switch (c) {
       case '\\':

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "base/ErrorTrap.h"
 #include "base/Failure.h"
 #include "base/PathHelpers.h"
+#include "base/TextFind.h"
 #include "base/Yield.h"
 #include "files/FileAttributes.h"
 #include "files/FolderListing.h"
@@ -24,11 +26,32 @@ std::vector<FolderEntry> readDirectory(const QString& folder, Listed listed = Li
   QString base = folder;
   if (!base.endsWith(separator)) base += separator;
   std::vector<FolderEntry> entries = listFolder(base, listed);
-  std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
-    const int c = a.name.compare(b.name, Qt::CaseInsensitive);
-    return c != 0 ? c < 0 : a.native < b.native;
+  // Names compared without regard to case as Qt compares them; for a name
+  // all in ASCII, as most are, that is comparing it in lower case, which is
+  // made once per name rather than at every comparison.
+  std::vector<std::string> lowered(entries.size());
+  std::vector<bool> ascii(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const QString& name = entries[i].name;
+    ascii[i] = isAsciiText(name);
+    if (!ascii[i]) continue;
+    lowered[i].resize(static_cast<std::size_t>(name.size()));
+    for (qsizetype k = 0; k < name.size(); ++k) {
+      const char c = static_cast<char>(name[k].unicode());
+      lowered[i][static_cast<std::size_t>(k)] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+    }
+  }
+  std::vector<std::size_t> order(entries.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const int c = ascii[a] && ascii[b] ? lowered[a].compare(lowered[b])
+                                       : entries[a].name.compare(entries[b].name, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : entries[a].native < entries[b].native;
   });
-  return entries;
+  std::vector<FolderEntry> sorted;
+  sorted.reserve(entries.size());
+  for (const std::size_t i : order) sorted.push_back(std::move(entries[i]));
+  return sorted;
 }
 
 bool isRefusedFolder(const QString& folder) {
@@ -134,6 +157,8 @@ bool HasOddCharacters(const QString& name) {
 }
 
 bool matchesWildcard(const QString& name, const QString& pattern) {
+  // Every name, without comparing a character: what listing a folder's files asks.
+  if (pattern == QLatin1String("*.*") || pattern == QLatin1String("*")) return true;
   if (matchFrom(name, pattern)) return true;
   // "x.*" also matches "x": an extension of ".*" may be missing.
   if (pattern.endsWith(QLatin1String(".*")) && matchFrom(name, QStringView(pattern).chopped(2))) return true;

@@ -195,33 +195,42 @@ QByteArray StoredDecks::bodyOf(const Deck& deck) {
   return out;
 }
 
-std::optional<Deck> StoredDecks::deckOf(QByteArrayView body, bool inside, const TermPrefilter* terms) {
+std::optional<Deck> StoredDecks::deckOf(QByteArrayView body, bool inside, const TermPrefilter* terms,
+                                        Leaving leaving) {
   Deck deck;
   deck.boxesRead = false;
   bool placesNamed = true;  // every text inside a shape names its place as the readers do
-  const auto textOf = [terms](QByteArrayView text) {
-    return terms && !terms->mayHold(text) ? QString() : QString::fromUtf8(text);
-  };
+  std::optional<TermPrefilter::Run> run;
+  if (terms) run.emplace(*terms, body);
+  const bool leaveOut = run && leaving == Leaving::Out;
   const bool whole = walkBody(
       body, [&](quint32 slides) { deck.slides.resize(slides); },
       [&](quint32 slide, quint32 index, quint32 count, bool frame, QByteArrayView text) {
+        const bool holds = !run || run->mayHold(text);
+        if (leaveOut && !holds) return;
         std::vector<Shape>& shapes = deck.slides[slide].shapes;
-        if (index == 0) shapes.reserve(count);
+        if (!leaveOut && index == 0) shapes.reserve(count);
+        shapes.resize(index);  // shapes left out before this one, as empty ones
         Shape& shape = shapes.emplace_back();
         shape.hasTextFrame = frame;
-        shape.text = textOf(text);
+        if (holds) shape.text = QString::fromUtf8(text);
       },
       [&](quint32 slide, quint32 shape, QByteArrayView where, QByteArrayView text) {
         if (!inside) return;
+        const bool holds = !run || run->mayHold(text);
+        if (leaveOut && !holds) return;
         std::optional<SlidePlace> place = SlidePlace::fromName(QString::fromUtf8(where));
         if (!place) {
           placesNamed = false;
           return;
         }
+        // searchDeck comes to a shape's inner texts through the shape.
+        std::vector<Shape>& shapes = deck.slides[slide].shapes;
+        if (leaveOut && shapes.size() < shape) shapes.resize(shape);
         NestedText& n = deck.slides[slide].nested.emplace_back();
         n.shape = static_cast<int>(shape);
         n.where = std::move(*place);
-        n.text = textOf(text);
+        if (holds) n.text = QString::fromUtf8(text);
       });
   if (!whole || !placesNamed) return std::nullopt;
   return deck;
@@ -281,9 +290,13 @@ bool StoredDeckReader::canonicalStamp(const QString& path, QString& canonical, F
     std::lock_guard<std::mutex> lock(m_mutex);
     m_canonicalFolders.insert(folder, canonicalFolder);
   }
-  canonical = canonicalFolder +
-              (canonicalFolder.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) +
-              path.mid(slash + 1);
+  // A folder that is its own canonical path (most are) leaves the path as it is.
+  if (slash > 0 && path[slash] == QLatin1Char('/') && canonicalFolder == folder)
+    canonical = path;
+  else
+    canonical = canonicalFolder +
+                (canonicalFolder.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) +
+                path.mid(slash + 1);
   return true;
 }
 
@@ -311,7 +324,9 @@ Deck StoredDeckReader::read(const QString& path, ReadDetail detail, const QSet<q
     if (candidates && !candidates->contains(id)) return Deck{};
     // Kept from a deep reading: a plain search is given what a plain reading gives.
     std::optional<Deck> deck;
-    const auto decode = [&](QByteArrayView body) { deck = StoredDecks::deckOf(body, deep, terms); };
+    const auto decode = [&](QByteArrayView body) {
+      deck = StoredDecks::deckOf(body, deep, terms, m_leaving);
+    };
     if (const QByteArray* body = batch ? batch->bodyOf(id) : nullptr)
       decode(*body);
     else

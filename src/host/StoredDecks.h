@@ -23,11 +23,18 @@ class TermPrefilter;
 // showing a slide reads the file again.
 namespace StoredDecks {
 QByteArray bodyOf(const Deck& deck);
+// What a deck served for one search's terms does with the texts that cannot
+// hold them: Empty keeps them in their places, empty (for a host, which
+// numbers shapes and texts as the file does); Out leaves them out, and with
+// them the shapes after the last one of a slide that may hold a term (for
+// searchDeck, which finds nothing in an empty text).
+enum class Leaving { Empty, Out };
 // The deck a body holds (boxes not read), with the texts inside shapes
 // unless `inside` is false; none when it is not such a body. With `terms`,
-// a text that cannot hold one of them is left empty, not decoded: such a
-// deck serves that search alone.
-std::optional<Deck> deckOf(QByteArrayView body, bool inside = true, const TermPrefilter* terms = nullptr);
+// a text that cannot hold one of them is not decoded but left as `leaving`
+// says: such a deck serves that search alone.
+std::optional<Deck> deckOf(QByteArrayView body, bool inside = true, const TermPrefilter* terms = nullptr,
+                           Leaving leaving = Leaving::Empty);
 // The texts of a body for the store's text index; none when it is not a body.
 std::optional<QByteArray> indexTextOf(QByteArrayView body);
 // The team's store at `url` (postgresql://...), or without one the user's
@@ -46,8 +53,11 @@ std::unique_ptr<DeckStore> openUserStore(const SettingsStore& settings, DeckStor
 // from several threads.
 class StoredDeckReader {
  public:
-  // `files` reads the files (and must outlive the reader).
-  StoredDeckReader(DeckStore& store, FileAccess& files) : m_store(store), m_files(files) {}
+  // `files` reads the files (and must outlive the reader); `leaving`: what
+  // a deck served for a search's terms does with the texts that cannot hold them.
+  StoredDeckReader(DeckStore& store, FileAccess& files,
+                   StoredDecks::Leaving leaving = StoredDecks::Leaving::Empty)
+      : m_store(store), m_files(files), m_leaving(leaving) {}
   ~StoredDeckReader();
   StoredDeckReader(const StoredDeckReader&) = delete;
   StoredDeckReader& operator=(const StoredDeckReader&) = delete;
@@ -113,6 +123,7 @@ class StoredDeckReader {
 
   DeckStore& m_store;
   FileAccess& m_files;
+  const StoredDecks::Leaving m_leaving;
   std::mutex m_mutex;
   QHash<QString, QString> m_canonicalFolders;
   QHash<QString, std::shared_ptr<Batch>> m_batches;  // by path, until it is read

@@ -64,8 +64,8 @@ class SeenTrigrams {
     m_expected = expected;
     m_slots.clear();
   }
-  // Whether an ASCII key is seen, or holds white space.
-  bool seenAscii(std::uint32_t key) const { return (m_asciiBits[key >> 6] >> (key & 63)) & 1; }
+  // The map of ASCII keys: a key is seen, or holds white space, where its bit is set.
+  const std::uint64_t* asciiBits() const { return m_asciiBits.data(); }
   // True the first time an ASCII key is seen.
   bool insertAscii(std::uint32_t key) {
     std::uint64_t& word = m_asciiBits[key >> 6];
@@ -180,16 +180,28 @@ constexpr FoldedAscii foldedAscii;
 // three make a key as they come. A key holding white space, as the first two
 // do (the document starts after blanks), counts as seen: the one branch is
 // for a trigram the document has not given yet, which is rare.
+// Hands a trigram of an ASCII document to the index, the first time it comes;
+// out of line, so that the loop over the bytes keeps nothing of it.
+[[gnu::noinline]] int newAsciiTrigram(SeenTrigrams& seen, void* context, std::uint32_t key, int at,
+                                      TokenCallback token) {
+  seen.insertAscii(key);
+  const char folded[3] = {static_cast<char>(key >> 14), static_cast<char>((key >> 7) & 0x7F),
+                          static_cast<char>(key & 0x7F)};
+  return token(context, 0, folded, 3, at - 2, at + 1);
+}
+
 int tokenizeAsciiDocument(SeenTrigrams& seen, void* context, const char* text, int length,
                           TokenCallback token) {
+  // The map's words by a pointer of their own, which the call for a new
+  // trigram cannot change: the compiler need not load it again for each byte.
+  const std::uint64_t* const bits = seen.asciiBits();
+  const auto* const begin = reinterpret_cast<const unsigned char*>(text);
+  const auto* const end = begin + length;
   std::uint32_t key = asciiKey(' ', ' ', ' ');
-  for (int i = 0; i < length; ++i) {
-    key = ((key << 7) | foldedAscii.of[static_cast<unsigned char>(text[i])]) & ((1u << asciiKeyBits) - 1);
-    if (__builtin_expect(seen.seenAscii(key), 1)) continue;
-    seen.insertAscii(key);
-    const char folded[3] = {static_cast<char>(key >> 14), static_cast<char>((key >> 7) & 0x7F),
-                            static_cast<char>(key & 0x7F)};
-    const int rc = token(context, 0, folded, 3, i - 2, i + 1);
+  for (const unsigned char* p = begin; p < end; ++p) {
+    key = ((key << 7) | foldedAscii.of[*p]) & ((1u << asciiKeyBits) - 1);
+    if (__builtin_expect((bits[key >> 6] >> (key & 63)) & 1, 1)) continue;
+    const int rc = newAsciiTrigram(seen, context, key, static_cast<int>(p - begin), token);
     if (rc != SQLITE_OK) return rc;
   }
   return SQLITE_OK;

@@ -81,3 +81,37 @@ TEST(TermPrefilter, PassesOverOnlyTextsWhereFindFindsNothing) {
     }
   }
 }
+
+// Looked at over a run of texts, as a kept deck holds them (with bytes
+// between them, which may complete a term), each text is judged as it is
+// alone: on random runs of texts long and short, against mayHold text by text.
+TEST(TermPrefilter, ARunJudgesEachTextAsAlone) {
+  const QString letters = QStringLiteral("aAbBkK \r\u212A\u00E4");
+  QRandomGenerator random(5);
+  auto pick = [&](int n) {
+    QString s;
+    for (int i = 0; i < n; ++i) s += letters[random.bounded(int(letters.size()))];
+    return s;
+  };
+  for (int round = 0; round < 1000; ++round) {
+    const QStringList terms{pick(1 + random.bounded(4)), pick(1 + random.bounded(3))};
+    const bool matchCase = random.bounded(2) == 0;
+    const TermPrefilter filter(terms, matchCase);
+    QByteArray run;
+    std::vector<std::pair<qsizetype, qsizetype>> texts;  // where each text lies in the run
+    for (int t = random.bounded(6); t >= 0; --t) {
+      run += pick(random.bounded(3)).toUtf8();  // what lies between texts
+      const QByteArray text = pick(random.bounded(t % 2 ? 40 : 4)).toUtf8();
+      texts.emplace_back(run.size(), text.size());
+      run += text;
+    }
+    run += pick(random.bounded(3)).toUtf8();
+    TermPrefilter::Run scan(filter, run);
+    for (const auto& [at, size] : texts) {
+      const QByteArrayView text(run.constData() + at, size);
+      EXPECT_EQ(scan.mayHold(text), filter.mayHold(text))
+          << text.toByteArray().toStdString() << " in " << run.toStdString() << " / "
+          << terms.join('|').toStdString();
+    }
+  }
+}

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "base/TextFind.h"
 #include "host/BuiltInHost.h"
 #include "host/SlideShower.h"
 #include "host/StoredDecks.h"
@@ -88,6 +89,46 @@ TEST(StoredDecks, TextsComeBackAsAReadingThroughUtf8GivesThem) {
   ASSERT_EQ(back->slides[0].shapes.size(), size_t(texts.size()));
   for (qsizetype i = 0; i < texts.size(); ++i)
     EXPECT_EQ(back->slides[0].shapes[size_t(i)].text, QString::fromUtf8(texts[i].toUtf8())) << i;
+}
+
+// A deck served for a search's terms: a text that cannot hold one is left
+// empty in its place for a host, and for the search itself left out, with
+// the shapes after a slide's last that may; the shapes that stay keep their
+// numbers. Without terms the deck is whole.
+TEST(StoredDecks, ADeckForASearchLeavesOutWhatCannotHoldItsTerms) {
+  Deck deck;
+  deck.slides.resize(3);
+  deck.slides[0].shapes = {Shape{true, QStringLiteral("beta"), false, {}},
+                           Shape{false, QStringLiteral("ALPHA one"), false, {}},
+                           Shape{true, QStringLiteral("gamma"), false, {}}};
+  deck.slides[1].shapes = {Shape{true, QStringLiteral("beta"), false, {}}};
+  deck.slides[1].nested = {{1, placeNamed("group 1"), QStringLiteral("alpha")}};
+  deck.slides[2].nested = {{1, placeNamed("group 1"), QStringLiteral("beta")},
+                           {0, placeNamed("notes"), QStringLiteral("an alpha")}};
+  const QByteArray body = StoredDecks::bodyOf(deck);
+  const TermPrefilter alpha({QStringLiteral("alpha")}, false);
+
+  const std::optional<Deck> forHost = StoredDecks::deckOf(body, true, &alpha);
+  ASSERT_TRUE(forHost);
+  Deck expected = deck;
+  expected.slides[0].shapes[0].text.clear();
+  expected.slides[0].shapes[2].text.clear();
+  expected.slides[1].shapes[0].text.clear();
+  expected.slides[2].nested[0].text.clear();
+  EXPECT_TRUE(sameDeck(*forHost, expected));
+
+  const std::optional<Deck> forSearch = StoredDecks::deckOf(body, true, &alpha, StoredDecks::Leaving::Out);
+  ASSERT_TRUE(forSearch);
+  expected.slides[0].shapes.pop_back();
+  expected.slides[0].shapes[0] = Shape{};  // left out: a place holder with nothing to find
+  expected.slides[1].shapes[0] = Shape{};  // kept for the text inside it
+  expected.slides[2].nested.erase(expected.slides[2].nested.begin());
+  EXPECT_TRUE(sameDeck(*forSearch, expected));
+  EXPECT_EQ(forSearch->slides[0].shapes[1].text, QStringLiteral("ALPHA one")) << "numbered as in the file";
+
+  const std::optional<Deck> whole = StoredDecks::deckOf(body, true, nullptr, StoredDecks::Leaving::Out);
+  ASSERT_TRUE(whole);
+  EXPECT_TRUE(sameDeck(*whole, deck));
 }
 
 class StoredDeckReaderTest : public ::testing::Test {
