@@ -199,7 +199,13 @@ TeamDeckStore::TeamDeckStore(QString url, Warn warn, Pg::Connection first, bool 
   m_idle.push_back(std::move(first));
 }
 
-TeamDeckStore::~TeamDeckStore() = default;
+TeamDeckStore::~TeamDeckStore() {
+  finishPicking();  // it uses the pool
+}
+
+void TeamDeckStore::finishPicking() {
+  if (m_picking.valid()) m_picking.wait();
+}
 
 bool TeamDeckStore::writing() const {
   return m_writing && !m_broken;
@@ -258,32 +264,41 @@ std::vector<DeckStore::Found> TeamDeckStore::idsOf(const std::vector<QByteArray>
   Pg::Connection c = take();
   if (!c) return {};
   std::vector<std::vector<QByteArray>> patterns;
+  std::optional<Picked> picked;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     patterns = m_patterns;
+    picked = m_picked;
   }
   Pg::Params params;
   params.text(byteaArray(asked)).number(readerVersion).boolean(deep);
-  // Whether a deck may hold one of the terms: its text holds every piece
-  // of one, looked at once it is taken out of storage (each LIKE on the
-  // column itself would take it out again). Only placeholders go into the
-  // statement's text; the patterns are its parameters.
-  QByteArray mayHold;
-  int next = 4;
-  for (const std::vector<QByteArray>& parts : patterns) {
-    mayHold += mayHold.isEmpty() ? "(" : " OR (";
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-      mayHold += (i ? " AND folded.text LIKE $" : "folded.text LIKE $") + QByteArray::number(next++);
-      params.text(parts[i]);
+  QByteArray mayHold = "true";
+  QByteArray folded;
+  if (picked) {
+    // Picked by the index: a deck it did not see, stored since it looked, may hold them.
+    mayHold = "NOT pg_visible_in_snapshot(d.stored_by, $4::pg_snapshot)";
+    params.text(picked->snapshot);
+  } else if (!patterns.empty()) {
+    // Whether a deck may hold one of the terms: its text holds every piece
+    // of one, looked at once it is taken out of storage (each LIKE on the
+    // column itself would take it out again). Only placeholders go into the
+    // statement's text; the patterns are its parameters.
+    mayHold.clear();
+    int next = 4;
+    for (const std::vector<QByteArray>& parts : patterns) {
+      mayHold += mayHold.isEmpty() ? "(" : " OR (";
+      for (std::size_t i = 0; i < parts.size(); ++i) {
+        mayHold += (i ? " AND folded.text LIKE $" : "folded.text LIKE $") + QByteArray::number(next++);
+        params.text(parts[i]);
+      }
+      mayHold += ')';
     }
-    mayHold += ')';
+    folded = ", LATERAL (SELECT d.text || '' AS text OFFSET 0) folded";
   }
   // A plain reading is preferred: its body is the smaller.
   const QByteArray sql =
-      "SELECT DISTINCT ON (d.fingerprint) d.fingerprint, d.id, octet_length(d.body)::bigint, " +
-      (patterns.empty() ? QByteArray("true") : mayHold) + " FROM deckscour_decks d" +
-      (patterns.empty() ? QByteArray()
-                        : QByteArray(", LATERAL (SELECT d.text || '' AS text OFFSET 0) folded")) +
+      "SELECT DISTINCT ON (d.fingerprint) d.fingerprint, d.id, octet_length(d.body)::bigint, " + mayHold +
+      " FROM deckscour_decks d" + folded +
       " WHERE d.fingerprint = ANY($1::bytea[]) AND d.reader = $2 AND (d.deep OR NOT $3) "
       "ORDER BY d.fingerprint, d.deep";
   const Pg::Result r = params.exec(c.get(), sql.constData(), /*binary*/ true);
@@ -293,9 +308,11 @@ std::vector<DeckStore::Found> TeamDeckStore::idsOf(const std::vector<QByteArray>
   }
   giveBack(std::move(c));
   QHash<QByteArray, Found> byFingerprint;
-  for (int row = 0; row < PQntuples(r.get()); ++row)
-    byFingerprint.insert(Pg::text(r, row, 0), Found{Pg::binaryNumber(r, row, 1), Pg::binaryNumber(r, row, 2),
-                                                    Pg::binaryBoolean(r, row, 3)});
+  for (int row = 0; row < PQntuples(r.get()); ++row) {
+    const qint64 id = Pg::binaryNumber(r, row, 1);
+    const bool may = Pg::binaryBoolean(r, row, 3) || (picked && picked->ids.contains(id));
+    byFingerprint.insert(Pg::text(r, row, 0), Found{id, Pg::binaryNumber(r, row, 2), may});
+  }
   std::vector<Found> found;
   found.reserve(fingerprints.size());
   for (const QByteArray& fingerprint : fingerprints) found.push_back(byFingerprint.value(fingerprint));
@@ -367,8 +384,6 @@ void TeamDeckStore::keep(const QString&, const FileStamp&, int readerVersion, bo
 }
 
 std::optional<QSet<qint64>> TeamDeckStore::candidates(const QStringList& terms) {
-  // Picked per batch in idsOf(), among the decks of the search only: asked
-  // here, the server would look at every deck it holds.
   std::vector<std::vector<QByteArray>> patterns;
   for (const QString& term : terms) {
     std::vector<QByteArray> parts;
@@ -379,9 +394,79 @@ std::optional<QSet<qint64>> TeamDeckStore::candidates(const QStringList& terms) 
     }
     patterns.push_back(std::move(parts));
   }
-  std::lock_guard<std::mutex> lock(m_mutex);
-  m_patterns = std::move(patterns);
+  finishPicking();
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_patterns = patterns;
+    m_picked.reset();
+  }
+  // Picked beside the look-ups, which until it is in check each batch's
+  // decks on their own: a term in most decks costs the pick its budget
+  // and no time of the search.
+  if (!patterns.empty()) m_picking = std::async(std::launch::async, [this, patterns] { pick(patterns); });
   return std::nullopt;
+}
+
+void TeamDeckStore::pick(const std::vector<std::vector<QByteArray>>& patterns) {
+  Pg::Connection c = take();
+  if (!c) return;
+  // One moment for the pick and its snapshot, in a transaction of its own
+  // so that the budget and the plan's settings end with it. The index is
+  // asked even where the planner would rather read every deck: a term in
+  // most of them runs into the limit, or the budget, either way.
+  Pg::Result r = Pg::exec(c.get(), "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+  if (Pg::ok(r)) {
+    const QByteArray settings = "SET LOCAL enable_seqscan = off; SET LOCAL statement_timeout = " +
+                                QByteArray::number(pickingBudgetMs);
+    r = Pg::Result(PQexec(c.get(), settings.constData()));
+  }
+  // At most one in pickingMostOf of the decks (counted when never estimated).
+  QByteArray snapshot;
+  qint64 most = 0;
+  if (Pg::ok(r)) {
+    r = Pg::Params()
+            .number(pickingMostOf)
+            .exec(c.get(),
+                  "SELECT pg_current_snapshot()::text, greatest(CASE WHEN c.reltuples >= 0 THEN "
+                  "c.reltuples::bigint "
+                  "ELSE (SELECT count(*) FROM deckscour_decks) END / $1, 256) "
+                  "FROM pg_class c WHERE c.oid = 'deckscour_decks'::regclass");
+    if (Pg::ok(r) && PQntuples(r.get()) == 1) {
+      snapshot = Pg::text(r, 0, 0);
+      most = Pg::number(r, 0, 1);
+    }
+  }
+  QSet<qint64> ids;
+  if (Pg::ok(r) && most > 0) {
+    // Only placeholders go into the statement's text; the patterns are its parameters.
+    Pg::Params params;
+    params.number(most + 1);
+    QByteArray where;
+    int next = 2;
+    for (const std::vector<QByteArray>& parts : patterns) {
+      where += where.isEmpty() ? "(" : " OR (";
+      for (std::size_t i = 0; i < parts.size(); ++i) {
+        where += (i ? " AND text LIKE $" : "text LIKE $") + QByteArray::number(next++);
+        params.text(parts[i]);
+      }
+      where += ')';
+    }
+    r = params.exec(c.get(), ("SELECT id FROM deckscour_decks WHERE " + where + " LIMIT $1").constData());
+    if (Pg::ok(r))
+      for (int row = 0; row < PQntuples(r.get()); ++row) ids.insert(Pg::number(r, row, 0));
+  }
+  // Out of its budget, or any other refusal, the batches check their decks
+  // on their own; a server gone fails them as it fails the pick.
+  const bool picked = Pg::ok(r) && most > 0 && ids.size() <= most;
+  const Pg::Result end = Pg::exec(c.get(), Pg::ok(r) ? "COMMIT" : "ROLLBACK");
+  if (!Pg::ok(end)) {
+    giveUp(c.get(), Pg::ok(r) ? end : r);
+    return;
+  }
+  giveBack(std::move(c));
+  if (!picked) return;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_picked = Picked{std::move(ids), snapshot};
 }
 
 DeckStore::Status TeamDeckStore::status() {

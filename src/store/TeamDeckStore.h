@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <future>
 #include <mutex>
 #include <vector>
 
@@ -35,6 +36,11 @@ class TeamDeckStore final : public DeckStore {
   static constexpr int connectTimeoutSeconds = 4;
   // The longest one statement may take before the server counts as too slow.
   static constexpr int statementTimeoutMs = 20000;
+  // The longest the trigram index may take to pick the decks of a search
+  // among all the store holds; beyond it, and for a term in more than one
+  // in `pickingMostOf` of them, each batch's decks are checked on their own.
+  static constexpr int pickingBudgetMs = 300;
+  static constexpr int pickingMostOf = 4;
 
   // Connects to the store at `url` (postgresql://...), making its tables when
   // missing and the role may. Null, with a warning, when it cannot be used.
@@ -56,7 +62,12 @@ class TeamDeckStore final : public DeckStore {
   void keep(const QString& path, const FileStamp& stamp, int readerVersion, bool deep, const QByteArray& body,
             const QByteArray& indexText, const QByteArray& fingerprint) override;
   void flush() override {}
+  // Starts the trigram index picking the decks that may hold the terms,
+  // beside the look-ups; idsOf() uses its pick once it is in. None: the
+  // pick is given per deck in idsOf().
   std::optional<QSet<qint64>> candidates(const QStringList& terms) override;
+  // Waits until the pick candidates() started is in, or given up.
+  void finishPicking();
   Status status() override;
   int forget(const QStringList& paths) override;
   bool writing() const override;
@@ -69,6 +80,9 @@ class TeamDeckStore final : public DeckStore {
   void giveBack(Pg::Connection c);
   // A statement failed on `c`: the store is used no more in this run, said once.
   void giveUp(PGconn* c, const Pg::Result& r);
+  // The decks the trigram index picks for these LIKE patterns, at one
+  // moment of the store; kept for idsOf() when it answered within its budget.
+  void pick(const std::vector<std::vector<QByteArray>>& patterns);
 
   const QString m_url;    // as given (it may hold a password): only to connect
   const QString m_shown;  // without its password
@@ -82,4 +96,13 @@ class TeamDeckStore final : public DeckStore {
   // term's pieces): a deck may hold a term when its text matches every
   // pattern of it. None: any deck may.
   std::vector<std::vector<QByteArray>> m_patterns;
+  // What the index picked for them: the decks it found, and the moment it
+  // looked (a pg_snapshot), after which any deck stored may hold them. None
+  // while it looks, or when it gave up.
+  struct Picked {
+    QSet<qint64> ids;
+    QByteArray snapshot;
+  };
+  std::optional<Picked> m_picked;
+  std::future<void> m_picking;
 };

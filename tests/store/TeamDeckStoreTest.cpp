@@ -159,17 +159,38 @@ TEST_F(TeamDeckStoreTest, AnotherPathToTheSameFilesIsServedAndAChangedFileIsRead
   // the stored deck itself gives the rows.
   const std::vector<QByteArray> fingerprints = {
       fingerprintOf(first), fingerprintOf(path(QStringLiteral("one"), 4)), fingerprintOf(copy)};
-  const auto mayHold = [&](const QString& term) {
-    EXPECT_FALSE(store->candidates({term})) << "picked as the decks are looked up";
-    std::vector<bool> may;
-    for (const DeckStore::Found& f : store->idsOf(fingerprints, presentationReaderVersion, false))
-      may.push_back(f.id && f.mayHold);
-    return may;
-  };
-  EXPECT_EQ(mayHold(QStringLiteral("RARE needle")), (std::vector<bool>{true, false, false}))
-      << "deck 0 holds it; neither deck 4 nor the changed copy (stored once read) does";
-  EXPECT_EQ(mayHold(QStringLiteral("ne")), (std::vector<bool>{true, true, true}))
-      << "under three characters: every deck may hold it";
+  // Either way: by the index across the store once its pick is in, or by
+  // each deck's text until then.
+  for (const bool picked : {false, true}) {
+    const auto mayHold = [&](const QString& term) {
+      EXPECT_FALSE(store->candidates({term})) << "picked as the decks are looked up";
+      if (picked) static_cast<TeamDeckStore&>(*store).finishPicking();
+      std::vector<bool> may;
+      for (const DeckStore::Found& f : store->idsOf(fingerprints, presentationReaderVersion, false))
+        may.push_back(f.id && f.mayHold);
+      return may;
+    };
+    EXPECT_EQ(mayHold(QStringLiteral("RARE needle")), (std::vector<bool>{true, false, false}))
+        << "deck 0 holds it; neither deck 4 nor the changed copy (stored once read) does; picked: " << picked;
+    EXPECT_EQ(mayHold(QStringLiteral("ne")), (std::vector<bool>{true, true, true}))
+        << "under three characters: every deck may hold it; picked: " << picked;
+  }
+
+  // A deck another user stores after the index picked is not in its pick,
+  // and may hold the term all the same.
+  ASSERT_TRUE(store->candidates({QStringLiteral("rare needle")}) == std::nullopt);
+  static_cast<TeamDeckStore&>(*store).finishPicking();
+  const std::unique_ptr<DeckStore> other = open(server->url());
+  ASSERT_TRUE(other);
+  const QString later = path(QStringLiteral("one"), 5);
+  StoredDeckReader otherReader(*other, systemFiles());
+  EXPECT_FALSE(readDeck(otherReader, later, ReadDetail::TextOnly).fromStore);
+  const std::vector<DeckStore::Found> found =
+      store->idsOf({fingerprintOf(later), fingerprintOf(path(QStringLiteral("one"), 0))},
+                   presentationReaderVersion, false);
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_TRUE(found[0].id && found[0].mayHold) << "stored after the pick";
+  EXPECT_TRUE(found[1].id && found[1].mayHold) << "picked";
   EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
 }
 
