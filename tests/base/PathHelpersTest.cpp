@@ -46,7 +46,8 @@ TEST(PathHelpers, ReadTextLines) {
       {"one\r\ntwo\nthree", {"one", "two", "three"}},
       {"one\n\ntwo\n", {"one", "", "two"}},
       {"a\rb\n", {"a\rb"}},  // a lone CR stays in its line
-      {"caf\xc3\xa9\n", {QStringLiteral("caf\u00e9")}},
+      // in the system's own code page (UTF-8 on Linux, the ANSI code page on Windows)
+      {QStringLiteral("caf\u00e9\n").toLocal8Bit(), {QStringLiteral("caf\u00e9")}},
   };
   for (const auto& c : cases) {
     const QString path = dir.filePath("list.txt");
