@@ -131,6 +131,23 @@ QByteArray bigintArray(const std::vector<qint64>& values) {
   return array + '}';
 }
 
+// "(column LIKE $n AND ...) OR (...)": each term's pieces must all occur,
+// any term will do. The patterns go into `params` from placeholder `next`
+// on; only placeholders go into the statement's text.
+QByteArray anyTermHolds(const std::vector<std::vector<QByteArray>>& patterns, const QByteArray& column,
+                        Pg::Params& params, int next) {
+  QByteArray where;
+  for (const std::vector<QByteArray>& parts : patterns) {
+    where += where.isEmpty() ? "(" : " OR (";
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      where += (i ? " AND " : "") + column + " LIKE $" + QByteArray::number(next++);
+      params.text(parts[i]);
+    }
+    where += ')';
+  }
+  return where;
+}
+
 }  // namespace
 
 QString TeamDeckStore::withoutPassword(const QString& url) {
@@ -283,16 +300,7 @@ std::vector<DeckStore::Found> TeamDeckStore::idsOf(const std::vector<QByteArray>
     // of one, looked at once it is taken out of storage (each LIKE on the
     // column itself would take it out again). Only placeholders go into the
     // statement's text; the patterns are its parameters.
-    mayHold.clear();
-    int next = 4;
-    for (const std::vector<QByteArray>& parts : patterns) {
-      mayHold += mayHold.isEmpty() ? "(" : " OR (";
-      for (std::size_t i = 0; i < parts.size(); ++i) {
-        mayHold += (i ? " AND folded.text LIKE $" : "folded.text LIKE $") + QByteArray::number(next++);
-        params.text(parts[i]);
-      }
-      mayHold += ')';
-    }
+    mayHold = anyTermHolds(patterns, "folded.text", params, 4);
     folded = ", LATERAL (SELECT d.text || '' AS text OFFSET 0) folded";
   }
   // A plain reading is preferred: its body is the smaller.
@@ -441,16 +449,7 @@ void TeamDeckStore::pick(const std::vector<std::vector<QByteArray>>& patterns) {
     // Only placeholders go into the statement's text; the patterns are its parameters.
     Pg::Params params;
     params.number(most + 1);
-    QByteArray where;
-    int next = 2;
-    for (const std::vector<QByteArray>& parts : patterns) {
-      where += where.isEmpty() ? "(" : " OR (";
-      for (std::size_t i = 0; i < parts.size(); ++i) {
-        where += (i ? " AND text LIKE $" : "text LIKE $") + QByteArray::number(next++);
-        params.text(parts[i]);
-      }
-      where += ')';
-    }
+    const QByteArray where = anyTermHolds(patterns, "text", params, 2);
     r = params.exec(c.get(), ("SELECT id FROM deckscour_decks WHERE " + where + " LIMIT $1").constData());
     if (Pg::ok(r))
       for (int row = 0; row < PQntuples(r.get()); ++row) ids.insert(Pg::number(r, row, 0));
