@@ -81,7 +81,7 @@ class StoredDeckReader {
   // answers each on a connection of its own, so a look-up's round trips
   // and the server's work overlap with the others' and with the reading,
   // while at most this many batches' bodies are held on top of the one read.
-  static constexpr int batchesAhead = 4;
+  static constexpr int batchesAhead = 3;
   // How many files expect() is worth being told about at once: batchFiles
   // where the store is a round trip away, else 0 (none).
   int filesAhead() const;
