@@ -12,7 +12,7 @@ StoredDeckReader::~StoredDeckReader() {
 }
 
 int StoredDeckReader::filesAhead() const {
-  return m_store.findsByFingerprint() ? batchFiles : 0;
+  return m_store.findsByFingerprint() ? batchFiles * (1 + batchesAhead) : 0;
 }
 
 void StoredDeckReader::expect(const QStringList& paths) {

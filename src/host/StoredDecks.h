@@ -82,8 +82,9 @@ class StoredDeckReader {
   // and the server's work overlap with the others' and with the reading,
   // while at most this many batches' bodies are held on top of the one read.
   static constexpr int batchesAhead = 3;
-  // How many files expect() is worth being told about at once: batchFiles
-  // where the store is a round trip away, else 0 (none).
+  // How many files expect() is worth being told about at once, ahead of
+  // those being read: the batch read and the batches looked up ahead of it,
+  // where the store is a round trip away; else 0 (none).
   int filesAhead() const;
   // The files read() will be asked for next, in about that order. The store
   // is asked about a batch of them at once, the first time one is read.
