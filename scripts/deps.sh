@@ -3,7 +3,7 @@
 deckscour_packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl1-mesa-dev
-  libzip-dev libdeflate-dev libpugixml-dev libsqlite3-dev libgsf-1-dev
+  libzip-dev libdeflate-dev libpugixml-dev libsqlite3-dev libgsf-1-dev libxxhash-dev
   libgtest-dev libgmock-dev
   xvfb xauth
   fonts-crosextra-carlito fonts-crosextra-caladea fonts-liberation2

@@ -1,9 +1,12 @@
 #include "host/DeckFingerprint.h"
 
-#include <QCryptographicHash>
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
+
+// Compiled in, so the programs need no library for it at run time.
+#define XXH_INLINE_ALL
+#include <xxhash.h>
 
 namespace {
 
@@ -44,6 +47,22 @@ QByteArray zipDirectory(OpenedFile& file, qint64 size) {
   return {};
 }
 
+// XXH3's 128-bit digest, fed piece by piece, given in its canonical
+// (big-endian) bytes, the same on every machine.
+class Digest {
+ public:
+  Digest() { XXH3_128bits_reset(&m_state); }
+  void addData(QByteArrayView bytes) { XXH3_128bits_update(&m_state, bytes.data(), size_t(bytes.size())); }
+  QByteArray result() const {
+    XXH128_canonical_t canonical;
+    XXH128_canonicalFromHash(&canonical, XXH3_128bits_digest(&m_state));
+    return QByteArray(reinterpret_cast<const char*>(canonical.digest), sizeof canonical.digest);
+  }
+
+ private:
+  XXH3_state_t m_state;
+};
+
 }  // namespace
 
 QByteArray deckFingerprint(const QString& path, const FileStamp& stamp, FileAccess& files) {
@@ -51,7 +70,7 @@ QByteArray deckFingerprint(const QString& path, const FileStamp& stamp, FileAcce
     const std::unique_ptr<OpenedFile> file = files.open(path);
     char magic[4] = {};
     const bool zip = file->readAt(0, magic, 4) == 4 && std::memcmp(magic, "PK\3\4", 4) == 0;
-    QCryptographicHash digest(QCryptographicHash::Blake2b_256);
+    Digest digest;
     char head[16];
     qToLittleEndian<qint64>(stamp.size, head);
     qToLittleEndian<qint64>(stamp.modified / 1000000000, head + 8);

@@ -7,12 +7,12 @@
 #include "readers/PresentationReader.h"
 
 StoredDeckReader::~StoredDeckReader() {
-  // A batch looked up ahead uses the store and the files.
-  if (m_lookingAhead.valid()) m_lookingAhead.wait();
+  // Batches looked up ahead use the store and the files.
+  for (std::future<void>& lookingUp : m_lookingAhead) lookingUp.wait();
 }
 
 int StoredDeckReader::filesAhead() const {
-  return m_store.findsByFingerprint() ? batchFiles : 0;
+  return m_store.findsByFingerprint() ? batchFiles * (1 + batchesAhead) : 0;
 }
 
 void StoredDeckReader::expect(const QStringList& paths) {
@@ -33,18 +33,18 @@ std::shared_ptr<StoredDeckReader::Batch> StoredDeckReader::takeBatch(const QStri
   return m_batches.take(path);
 }
 
-void StoredDeckReader::lookUpNext(const Batch& batch, bool deep) {
+void StoredDeckReader::lookUpAhead(const Batch& batch, bool deep) {
   std::lock_guard<std::mutex> lock(m_mutex);
-  const std::shared_ptr<Batch> next = batch.next.lock();
-  if (!next) return;
-  // One at a time: a look-up still under way is not waited for.
-  if (m_lookingAhead.valid() && m_lookingAhead.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-    return;
-  {
-    std::unique_lock<std::mutex> nextLock(next->mutex, std::try_to_lock);
-    if (!nextLock.owns_lock() || next->lookedUp) return;
+  std::erase_if(m_lookingAhead, [](const std::future<void>& lookingUp) {
+    return lookingUp.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  });
+  std::shared_ptr<Batch> next = batch.next.lock();
+  for (int n = 0; next && n < batchesAhead && m_lookingAhead.size() < batchesAhead;
+       ++n, next = next->next.lock()) {
+    if (next->lookUpStarted) continue;
+    next->lookUpStarted = true;
+    m_lookingAhead.push_back(std::async(std::launch::async, [this, next, deep] { lookUp(*next, deep); }));
   }
-  m_lookingAhead = std::async(std::launch::async, [this, next, deep] { lookUp(*next, deep); });
 }
 
 void StoredDeckReader::lookUp(Batch& batch, bool deep) {

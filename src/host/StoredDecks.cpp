@@ -309,8 +309,8 @@ Deck StoredDeckReader::read(const QString& path, ReadDetail detail, const QSet<q
   if (!canonicalStamp(path, canonical, before)) return readPresentationFile(path, detail, m_files);
   const std::shared_ptr<Batch> batch = takeBatch(path);
   if (batch) {
+    lookUpAhead(*batch, deep);
     lookUp(*batch, deep);
-    lookUpNext(*batch, deep);
   }
   const Batch::File* looked = batch ? batch->fileFor(path, canonical, before, deep) : nullptr;
   if (looked && looked->id && *looked->id && !looked->mayHold) return Deck{};

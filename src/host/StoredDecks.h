@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "base/FileAccess.h"
 #include "readers/Deck.h"
@@ -76,8 +77,14 @@ class StoredDeckReader {
   // Bytes of bodies a batch fetches at most; the decks beyond are asked for
   // one by one.
   static constexpr qint64 maxBatchBodyBytes = qint64(64) << 20;
-  // How many files expect() is worth being told about at once: batchFiles
-  // where the store is a round trip away, else 0 (none).
+  // Batches looked up at once ahead of the one being read: the server
+  // answers each on a connection of its own, so a look-up's round trips
+  // and the server's work overlap with the others' and with the reading,
+  // while at most this many batches' bodies are held on top of the one read.
+  static constexpr int batchesAhead = 3;
+  // How many files expect() is worth being told about at once, ahead of
+  // those being read: the batch read and the batches looked up ahead of it,
+  // where the store is a round trip away; else 0 (none).
   int filesAhead() const;
   // The files read() will be asked for next, in about that order. The store
   // is asked about a batch of them at once, the first time one is read.
@@ -103,6 +110,7 @@ class StoredDeckReader {
     QStringList paths;
     std::weak_ptr<Batch> next;  // announced after it
     std::mutex mutex;
+    bool lookUpStarted = false;  // under the reader's m_mutex: a look-up ahead was started
     bool lookedUp = false;
     bool deep = false;
     QHash<QString, File> files;  // by path: those the store was asked about
@@ -114,9 +122,9 @@ class StoredDeckReader {
   // in one look-up, and the bodies of those kept that may hold the search's
   // terms in one more. Other threads reading its files wait for it.
   void lookUp(Batch& batch, bool deep);
-  // Has the batch after this one looked up on a thread of its own, while
-  // this one's decks are searched.
-  void lookUpNext(const Batch& batch, bool deep);
+  // Has the batches after this one (batchesAhead of them) looked up on
+  // threads of their own, while this one's decks are searched.
+  void lookUpAhead(const Batch& batch, bool deep);
   // The canonical path and stamp of a file with one look at it (its folder's
   // canonical path is worked out once); false when it cannot be looked at.
   bool canonicalStamp(const QString& path, QString& canonical, FileStamp& stamp);
@@ -128,5 +136,5 @@ class StoredDeckReader {
   QHash<QString, QString> m_canonicalFolders;
   QHash<QString, std::shared_ptr<Batch>> m_batches;  // by path, until it is read
   std::weak_ptr<Batch> m_lastBatch;
-  std::future<void> m_lookingAhead;
+  std::vector<std::future<void>> m_lookingAhead;
 };

@@ -13,6 +13,9 @@ namespace {
 // Rows are never changed once stored; `stored_by` is the storing transaction.
 // `text` holds the deck's texts folded as the search folds them, so that the
 // trigram index and LIKE see what the search would.
+// Both are kept compressed with LZ4 where the server has it: every search
+// takes them out of storage, and LZ4 gives them back several times faster
+// than the default compression.
 const char* const makeTables = R"sql(
 BEGIN;
 SELECT pg_advisory_xact_lock(4470307254330011);
@@ -30,6 +33,10 @@ CREATE TABLE IF NOT EXISTS deckscour_decks(
   stored_at timestamptz NOT NULL DEFAULT now(),
   UNIQUE (fingerprint, reader, deep));
 CREATE INDEX IF NOT EXISTS deckscour_decks_text ON deckscour_decks USING gin (text gin_trgm_ops);
+DO $$ BEGIN
+  ALTER TABLE deckscour_decks ALTER COLUMN body SET COMPRESSION lz4, ALTER COLUMN text SET COMPRESSION lz4;
+EXCEPTION WHEN feature_not_supported THEN NULL;
+END $$;
 INSERT INTO deckscour_meta VALUES('schema_version', 1)
   ON CONFLICT (name) DO UPDATE SET value = EXCLUDED.value;
 COMMIT;
@@ -284,7 +291,7 @@ std::vector<DeckStore::Found> TeamDeckStore::idsOf(const std::vector<QByteArray>
   std::optional<Picked> picked;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
-    patterns = m_patterns;
+    if (!m_mostMayHold) patterns = m_patterns;
     picked = m_picked;
   }
   Pg::Params params;
@@ -407,6 +414,7 @@ std::optional<QSet<qint64>> TeamDeckStore::candidates(const QStringList& terms) 
     std::lock_guard<std::mutex> lock(m_mutex);
     m_patterns = patterns;
     m_picked.reset();
+    m_mostMayHold = false;
   }
   // Picked beside the look-ups, which until it is in check each batch's
   // decks on their own: a term in most decks costs the pick its budget
@@ -463,9 +471,11 @@ void TeamDeckStore::pick(const std::vector<std::vector<QByteArray>>& patterns) {
     return;
   }
   giveBack(std::move(c));
-  if (!picked) return;
   std::lock_guard<std::mutex> lock(m_mutex);
-  m_picked = Picked{std::move(ids), snapshot};
+  if (picked)
+    m_picked = Picked{std::move(ids), snapshot};
+  else if (Pg::ok(r) && most > 0)
+    m_mostMayHold = true;
 }
 
 DeckStore::Status TeamDeckStore::status() {

@@ -37,8 +37,9 @@ class TeamDeckStore final : public DeckStore {
   // The longest one statement may take before the server counts as too slow.
   static constexpr int statementTimeoutMs = 20000;
   // The longest the trigram index may take to pick the decks of a search
-  // among all the store holds; beyond it, and for a term in more than one
-  // in `pickingMostOf` of them, each batch's decks are checked on their own.
+  // among all the store holds; beyond it each batch's decks are checked on
+  // their own. Terms in more than one in `pickingMostOf` of them are in too
+  // many decks for either to pay: every deck is fetched.
   static constexpr int pickingBudgetMs = 300;
   static constexpr int pickingMostOf = 4;
 
@@ -104,5 +105,8 @@ class TeamDeckStore final : public DeckStore {
     QByteArray snapshot;
   };
   std::optional<Picked> m_picked;
+  // The index found the terms in more than one in pickingMostOf of the
+  // decks: checking each deck would pass nearly every one, so none is.
+  bool m_mostMayHold = false;
   std::future<void> m_picking;
 };

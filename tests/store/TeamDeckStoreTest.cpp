@@ -258,7 +258,8 @@ TEST_F(TeamDeckStoreTest, FilesAnnouncedTogetherAreLookedUpInAFewRoundTripsAndGi
     CountingStore store(*team);
     if (withTerm) store.candidates({QStringLiteral("rare NEEDLE")});
     StoredDeckReader reader(store, systemFiles());
-    ASSERT_EQ(reader.filesAhead(), StoredDeckReader::batchFiles);
+    ASSERT_GT(reader.filesAhead(), 0) << "a store a round trip away is told of the files ahead";
+    ASSERT_LE(paths.size(), StoredDeckReader::batchFiles) << "one batch";
     reader.expect(paths);
     for (const QString& p : paths) {
       SCOPED_TRACE(p.toStdString());
