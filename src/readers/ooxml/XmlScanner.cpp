@@ -66,13 +66,13 @@ std::string_view localOf(std::string_view qname) {
 constexpr bool isPassedOverName(std::string_view q) {
   switch (q.size()) {
     case 4:
-      return q == "a:ln";
+      return q == "a:ln" || q == "p:sp";
     case 5:
-      return q == "a:rPr" || q == "a:pPr";
+      return q == "a:rPr" || q == "a:pPr" || q == "p:pic";
     case 6:
       return q == "a:sp3d" || q == "a:tcPr" || q == "p:spPr";
     case 7:
-      return q == "p:style";
+      return q == "p:style" || q == "p:grpSp" || q == "p:cxnSp";
     case 8:
       return q == "a:extLst" || q == "p:extLst" || q == "a:bodyPr" || q == "p:timing" || q == "p:nvSpPr";
     case 9:
@@ -85,6 +85,8 @@ constexpr bool isPassedOverName(std::string_view q) {
              q == "p:nvCxnSpPr";
     case 12:
       return q == "a:endParaRPr";
+    case 14:
+      return q == "p:graphicFrame";
     case 18:
       return q == "p:nvGraphicFramePr" || q == "p:defaultTextStyle";
     default:
@@ -121,7 +123,12 @@ constexpr std::string_view passedOverNames[] = {"a:ln",
                                                 "p:nvCxnSpPr",
                                                 "a:endParaRPr",
                                                 "p:nvGraphicFramePr",
-                                                "p:defaultTextStyle"};
+                                                "p:defaultTextStyle",
+                                                "p:sp",
+                                                "p:pic",
+                                                "p:grpSp",
+                                                "p:cxnSp",
+                                                "p:graphicFrame"};
 static_assert(std::all_of(std::begin(passedOverNames), std::end(passedOverNames), isPassedOverName));
 
 }  // namespace

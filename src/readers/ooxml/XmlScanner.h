@@ -113,10 +113,11 @@ class XmlScanner {
   // properties with their geometry and paths, fills, lines, effects, text
   // and run properties, shape styles, picture fills, animation timing), a
   // shape's non-visual properties, the default text style, extension lists,
-  // and a frame's graphic (whose tables, diagrams and charts only deep
-  // reading looks into). Where a reader moves on past one, it is passed
-  // over by its end tag. Measured on real decks: that pays for these; the
-  // rest is checked tag by tag.
+  // a frame's graphic (whose tables, diagrams and charts only deep reading
+  // looks into) and the shapes themselves (a plain search reads a group's
+  // members no more than that). Where a reader moves on past one, it is
+  // passed over by its end tag. Measured on real decks: that pays for these;
+  // the rest is checked tag by tag.
   static bool passedOverWhole(std::string_view qname);
   Ns resolve(std::string_view prefix, bool isElement) const;
   void appendDecoded(std::string_view raw, std::string& out) const;
