@@ -13,8 +13,12 @@
 //   of --window-decks decks.
 //
 //   build/bin/deckscour-bench [--decks N] [--slides S] [--boxes T] [--seed X] [--dir DIR] [--find PATH]
-//                             [--real-dir DIR] [--real-files N] [--real-term T]
+//                             [--real-dir DIR] [--real-files N] [--real-term T] [--compare-find PATH]
 //                             [--window-decks N] [--runs N]
+//
+// --compare-find adds another build's command line to the real decks' runs
+// (one and two threads, --deep, the drawing deck alone), taking turns with
+// this one's, so that a change is measured against the build before it.
 //
 // --decks 0, --real-files 0 and --window-decks 0 each leave their part out.
 // Each corpus's runs take turns, round after round, and each keeps its best.
@@ -165,6 +169,11 @@ std::function<Timing()> findRun(const QString& find, const QStringList& paths, c
   };
 }
 
+// A run of the build given with --compare-find.
+QString comparedLabel(QString label) {
+  return label.replace(QStringLiteral("deckscour-find"), QStringLiteral("compared"));
+}
+
 // Deep reading against the floor that inflates what it reads.
 void printDeepShare(const Contest& contest) {
   const double share = contest[deepFloorLabel].seconds / contest[deepLabel].seconds;
@@ -188,6 +197,7 @@ int main(int argc, char** argv) {
   // About as many files as a large archive a user searches; a hundred real files copied forty times.
   int realFiles = 4000;
   QString realTerm = QStringLiteral("the");
+  QString compareFind;
   int windowDecks = 2000;
   int storeDecks = 0;
   int runs = 3;
@@ -211,6 +221,8 @@ int main(int argc, char** argv) {
       realFiles = a[i + 1].toInt();
     else if (a[i] == "--real-term")
       realTerm = a[i + 1];
+    else if (a[i] == "--compare-find")
+      compareFind = a[i + 1];
     else if (a[i] == "--window-decks")
       windowDecks = a[i + 1].toInt();
     else if (a[i] == "--store-decks")
@@ -359,6 +371,12 @@ int main(int argc, char** argv) {
       RawBaselineResult deepRaw;
       contest.add(deepFloorLabel, floorRun(files, realTerm, deepRaw, true));
       contest.add(deepLabel, findRun(find, {realCopies}, realTerm, 1, false, true));
+      if (!compareFind.isEmpty()) {
+        for (const int jobs : {1, 2})
+          contest.add(comparedLabel(findLabel(jobs, false)),
+                      findRun(compareFind, {realCopies}, realTerm, jobs, false));
+        contest.add(comparedLabel(deepLabel), findRun(compareFind, {realCopies}, realTerm, 1, false, true));
+      }
       contest.run(runs);
       contest.print(files.size(), raw.slideXmlBytes / 1e6);
       // The drawing deck's copies alone.
@@ -371,6 +389,9 @@ int main(int argc, char** argv) {
                          floorRun(drawings, realTerm, drawingRaw));
       drawingContest.add(QStringLiteral("drawing deck alone: -j1"),
                          findRun(find, drawings, realTerm, 1, false));
+      if (!compareFind.isEmpty())
+        drawingContest.add(QStringLiteral("drawing deck alone: compared -j1"),
+                           findRun(compareFind, drawings, realTerm, 1, false));
       drawingContest.run(runs);
       drawingContest.print(drawings.size(), drawingRaw.slideXmlBytes / 1e6);
       const Timing& oneThread = contest[findLabel(1, false)];
@@ -390,6 +411,17 @@ int main(int argc, char** argv) {
                   .arg(100.0 * drawingContest.floorShare(1), 0, 'f', 0)
                   .arg(drawingRaw.slideXmlBytes / 1e6 / std::max<qsizetype>(1, drawings.size()), 0, 'f', 1)));
       printDeepShare(contest);
+      if (!compareFind.isEmpty()) {
+        const Timing& compared = contest[comparedLabel(findLabel(1, false))];
+        std::printf(
+            "%-64s\n",
+            qPrintable(QStringLiteral("  the compared build: one thread at %1% of the floor (CPU: %2%)")
+                           .arg(100.0 * contest[floorLabel].seconds / compared.seconds, 0, 'f', 0)
+                           .arg(100.0 * contest[floorLabel].cpuSeconds / compared.cpuSeconds, 0, 'f', 0)));
+        const bool sameAsCompared = compared.hash != 0 && compared.hash == oneThread.hash;
+        std::printf("%-64s %s\n", "the compared build prints the same bytes",
+                    sameAsCompared ? "ok" : "DIFFERENT");
+      }
       const bool sameBytes = oneThread.hash != 0 && oneThread.hash == contest[findLabel(2, false)].hash;
       std::printf("%-64s %s\n", "--jobs 2 prints the same bytes as --jobs 1", sameBytes ? "ok" : "DIFFERENT");
       allOk = allOk && sameBytes;

@@ -114,15 +114,22 @@ struct BadInput {
   const char* why;  // what it stands for
   std::function<QByteArray()> bytes;
   const char* description;  // a part of the expected description
+  // The same for a plain search, which reads less, where it differs.
+  const char* searchDescription = nullptr;
 };
 
 class OoxmlBadInput : public ::testing::TestWithParam<BadInput> {};
 
 TEST_P(OoxmlBadInput, GivesAClearFailure) {
   const QByteArray bytes = GetParam().bytes();
-  const QString description = failureOf([&] { readPresentationBytes(bytes); });
-  EXPECT_TRUE(description.contains(QString::fromUtf8(GetParam().description)))
-      << GetParam().why << ": " << description.toStdString();
+  for (const ReadDetail detail : {ReadDetail::WithBoxes, ReadDetail::TextOnly}) {
+    const bool search = detail == ReadDetail::TextOnly;
+    const char* expected =
+        search && GetParam().searchDescription ? GetParam().searchDescription : GetParam().description;
+    const QString description = failureOf([&] { readPresentationBytes(bytes, detail); });
+    EXPECT_TRUE(description.contains(QString::fromUtf8(expected)))
+        << GetParam().why << (search ? " (a plain search)" : "") << ": " << description.toStdString();
+  }
 }
 
 const QByteArray relsHead =
@@ -193,13 +200,15 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "the part ends inside an element"},
         BadInput{"BadAttributeInPassedOverMarkup",
-                 "an unquoted value deep in shape properties, which a search only checks",
+                 "an unquoted value deep in shape properties, which reading the boxes only checks and a "
+                 "plain search passes over by their end tag",
                  [] {
                    return slideWith(
                        "<p:sp><p:spPr><a:prstGeom prst=\"rect\"><a:avLst><a:gd name=adj/></a:avLst>"
                        "</a:prstGeom></p:spPr></p:sp>");
                  },
-                 "slide1.xml is not well-formed XML (line 1: an attribute value without quotes)"},
+                 "slide1.xml is not well-formed XML (line 1: an attribute value without quotes)",
+                 "(no failure)"},
         BadInput{"DeeplyNested", "100,000 nested elements, against the stack",
                  [] { return slideWith("<p:sp>" + QByteArray("<a:x>").repeated(100000) + "</p:sp>"); },
                  "elements nested more than 512 deep"},

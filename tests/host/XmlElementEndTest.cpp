@@ -60,6 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
         // What may hide tags is left to the scanner, which takes it apart.
         EndCase{"CommentHidingTheEnd", "<!-- </a:extLst> --></a:extLst>tail", "-"},
         EndCase{"CommentAfterLongContent", points + "<!-- x --></a:extLst>tail", "-"},
+        EndCase{"CommentAfterANestedEnd", "<a:extLst></a:extLst><!-- x --></a:extLst>tail", "-"},
+        // Marks of the kind outside markup are text.
+        EndCase{"MarksInText", "<a:t>Why? Now!</a:t>" + points + "?!</a:extLst>tail", "tail"},
         EndCase{"CdataHidingTheEnd", "<a:t><![CDATA[</a:extLst>]]></a:t></a:extLst>tail", "-"},
         EndCase{"ProcessingInstruction", "<?pi </a:extLst>?></a:extLst>tail", "-"},
         EndCase{"CommentAfterTheEnd", "</a:extLst><!-- x -->", "<!-- x -->"}, EndCase{"NoEnd", points, "-"},

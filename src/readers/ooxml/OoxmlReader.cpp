@@ -148,6 +148,10 @@ class PackageReader : public OoxmlParts {
   // deep reading does, with the boxes they inherit, and the notes.
   bool readsNested() const { return m_detail == ReadDetail::Deep || m_detail == ReadDetail::Display; }
   bool readsBoxes() const { return m_detail == ReadDetail::WithBoxes || m_detail == ReadDetail::Display; }
+  // Which shapes are placeholders, and of what kind: for the boxes they
+  // inherit, the notes' body, or the caller. Otherwise the shapes'
+  // non-visual properties are passed over unread.
+  bool readsPlaceholders() const { return m_withPlaceholders || m_detail != ReadDetail::TextOnly; }
 
   QByteArray part(const std::string& name);
   // The same into `bytes`, whose memory is used again when it is large enough.
@@ -183,6 +187,7 @@ class PackageReader : public OoxmlParts {
 
   ZipArchive m_zip;
   ReadDetail m_detail;
+  bool m_withPlaceholders = false;
   std::map<std::string, std::vector<Relationship>> m_relationships;
   std::map<std::string, std::vector<ReadShape>> m_placeholderCache;
   std::string m_text;        // shape text being collected, reused
@@ -427,6 +432,7 @@ ReadShape PackageReader::readShape(XmlScanner& xml) {
   const bool isGroup = deep && xml.localName() == "grpSp";
   const bool isFrame = deep && xml.localName() == "graphicFrame";
   const bool boxes = readsBoxes();  // else their properties are skipped unread
+  const bool placeholders = readsPlaceholders();
   int members = 0;
   const int depth = xml.depth();
   m_text.clear();
@@ -449,7 +455,8 @@ ReadShape PackageReader::readShape(XmlScanner& xml) {
       continue;
     }
     if (ns != Ns::Presentation && ns != Ns::PowerPoint2010) continue;
-    if (local.size() > 4 && local.substr(0, 2) == "nv" && local.substr(local.size() - 2) == "Pr") {
+    if (placeholders && local.size() > 4 && local.substr(0, 2) == "nv" &&
+        local.substr(local.size() - 2) == "Pr") {
       // p:nvSpPr, p:nvPicPr, ...: the placeholder mark sits in their p:nvPr.
       const int nvDepth = xml.depth();
       while (xml.nextChild(nvDepth)) {
@@ -608,6 +615,7 @@ QString placeholderTypeText(const std::string& type) {
 }
 
 OoxmlDeck PackageReader::read(bool withPlaceholders) {
+  m_withPlaceholders = withPlaceholders;
   if (!m_zip.contains("_rels/.rels"))
     throw Failure(
         QStringLiteral("The file is a zip archive but not a presentation (it has no package relationships)"));

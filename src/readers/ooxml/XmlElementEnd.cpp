@@ -56,10 +56,31 @@ Seen tagAt(const char* c, const char* end, std::string_view qname, const char*& 
   return Seen::Nothing;
 }
 
+// The first "<!" or "<?" in [from, to), or `to`: what may hide tags (a
+// comment, a CDATA section, a processing instruction). Both are rare in
+// package parts, so each byte is found with memchr, at its speed.
+const char* firstHidingMarkup(const char* from, const char* to) {
+  const char* first = to;
+  for (const char c : {'!', '?'}) {
+    for (const char* q = from; q < first;) {
+      const void* hit = std::memchr(q, c, static_cast<size_t>(first - q));
+      if (!hit) break;
+      const char* h = static_cast<const char*>(hit);
+      if (h > from && h[-1] == '<') {
+        first = h - 1;
+        break;
+      }
+      q = h + 1;
+    }
+  }
+  return first;
+}
+
 }  // namespace
 
 XmlElementEnd findXmlElementEnd(const char* p, const char* end, std::string_view qname) {
   if (qname.empty()) return {nullptr, p};
+  const char* const start = p;
   int open = 1;
   const char* next = p;  // what lies before was read
   // Looks at the place `c`; true when the search is over.
@@ -81,43 +102,39 @@ XmlElementEnd findXmlElementEnd(const char* p, const char* end, std::string_view
     }
     return false;
   };
+  // The search looks at names only; what may hide tags before the place it
+  // ends at is looked for afterwards, and makes it give up there instead.
+  auto checked = [&](const char* upTo) -> XmlElementEnd {
+    const char* hiding = firstHidingMarkup(start, upTo);
+    if (hiding != upTo) return {nullptr, hiding};
+    return result.after ? result : XmlElementEnd{nullptr, upTo};
+  };
 #ifdef __SSE2__
   // Places where the name's first and last bytes both stand (each one
-  // checked whole), and "<!" or "<?", sixteen at a time.
+  // checked whole), thirty-two at a time.
   const size_t size = qname.size();
   const __m128i first = _mm_set1_epi8(qname.front());
   const __m128i last = _mm_set1_epi8(qname.back());
-  const __m128i lt = _mm_set1_epi8('<');
-  const __m128i bang = _mm_set1_epi8('!');
-  const __m128i question = _mm_set1_epi8('?');
-  while (static_cast<size_t>(end - p) >= size + 16) {
-    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i ahead = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-    const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + size - 1));
-    unsigned odd = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_and_si128(_mm_cmpeq_epi8(here, lt),
-                      _mm_or_si128(_mm_cmpeq_epi8(ahead, bang), _mm_cmpeq_epi8(ahead, question)))));
-    unsigned candidates = static_cast<unsigned>(
+  auto candidatesAt = [&](const char* at) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + size - 1));
+    return static_cast<unsigned>(
         _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(here, first), _mm_cmpeq_epi8(tail, last))));
-    while (odd | candidates) {
-      const int i = __builtin_ctz(odd | candidates);
-      const unsigned bit = 1u << i;
-      const char* c = p + i;
-      const bool isOdd = odd & bit;
-      odd &= ~bit;
-      candidates &= ~bit;
+  };
+  while (static_cast<size_t>(end - p) >= size + 31) {
+    unsigned candidates = candidatesAt(p) | (candidatesAt(p + 16) << 16);
+    while (candidates) {
+      const char* c = p + __builtin_ctz(candidates);
+      candidates &= candidates - 1;
       if (c < next) continue;  // inside a tag already read
-      if (isOdd) return {nullptr, c};
-      if (visit(c)) return result;
+      if (visit(c)) return checked(result.after ? result.after : result.stop);
     }
-    p = std::max(p + 16, next);
+    p = std::max(p + 32, next);
   }
 #endif
   for (const char* c = std::max(p, next); c < end;) {
-    if (*c == '<') {
-      if (c + 1 < end && (c[1] == '!' || c[1] == '?')) return {nullptr, c};
-    } else if (*c == qname.front()) {
-      if (visit(c)) return result;
+    if (*c == qname.front()) {
+      if (visit(c)) return checked(result.after ? result.after : result.stop);
       if (next > c) {
         c = next;
         continue;
@@ -125,5 +142,5 @@ XmlElementEnd findXmlElementEnd(const char* p, const char* end, std::string_view
     }
     ++c;
   }
-  return {nullptr, end};
+  return checked(end);
 }

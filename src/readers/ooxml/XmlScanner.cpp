@@ -60,6 +60,77 @@ std::string_view localOf(std::string_view qname) {
   return colon == std::string_view::npos ? qname : qname.substr(colon + 1);
 }
 
+// The names XmlScanner::passedOverWhole takes, by the prefixes every
+// producer writes (another prefix only costs the time of tokenising),
+// compared whole and inline, by length first.
+constexpr bool isPassedOverName(std::string_view q) {
+  switch (q.size()) {
+    case 4:
+      return q == "a:ln" || q == "p:sp";
+    case 5:
+      return q == "a:rPr" || q == "a:pPr" || q == "p:pic";
+    case 6:
+      return q == "a:sp3d" || q == "a:tcPr" || q == "p:spPr";
+    case 7:
+      return q == "p:style" || q == "p:grpSp" || q == "p:cxnSp";
+    case 8:
+      return q == "a:extLst" || q == "p:extLst" || q == "a:bodyPr" || q == "p:timing" || q == "p:nvSpPr";
+    case 9:
+      return q == "a:scene3d" || q == "p:grpSpPr" || q == "a:graphic" || q == "p:nvPicPr";
+    case 10:
+      return q == "a:custGeom" || q == "a:lstStyle" || q == "a:gradFill" || q == "a:blipFill" ||
+             q == "p:blipFill";
+    case 11:
+      return q == "a:solidFill" || q == "a:effectLst" || q == "a:effectDag" || q == "p:nvGrpSpPr" ||
+             q == "p:nvCxnSpPr";
+    case 12:
+      return q == "a:endParaRPr";
+    case 14:
+      return q == "p:graphicFrame";
+    case 18:
+      return q == "p:nvGraphicFramePr" || q == "p:defaultTextStyle";
+    default:
+      return false;
+  }
+}
+
+// Each name under the case of its length.
+constexpr std::string_view passedOverNames[] = {"a:ln",
+                                                "a:rPr",
+                                                "a:pPr",
+                                                "a:sp3d",
+                                                "a:tcPr",
+                                                "p:spPr",
+                                                "p:style",
+                                                "a:extLst",
+                                                "p:extLst",
+                                                "a:bodyPr",
+                                                "p:timing",
+                                                "p:nvSpPr",
+                                                "a:scene3d",
+                                                "p:grpSpPr",
+                                                "a:graphic",
+                                                "p:nvPicPr",
+                                                "a:custGeom",
+                                                "a:lstStyle",
+                                                "a:gradFill",
+                                                "a:blipFill",
+                                                "p:blipFill",
+                                                "a:solidFill",
+                                                "a:effectLst",
+                                                "a:effectDag",
+                                                "p:nvGrpSpPr",
+                                                "p:nvCxnSpPr",
+                                                "a:endParaRPr",
+                                                "p:nvGraphicFramePr",
+                                                "p:defaultTextStyle",
+                                                "p:sp",
+                                                "p:pic",
+                                                "p:grpSp",
+                                                "p:cxnSp",
+                                                "p:graphicFrame"};
+static_assert(std::all_of(std::begin(passedOverNames), std::end(passedOverNames), isPassedOverName));
+
 }  // namespace
 
 XmlScanner::XmlScanner(QByteArrayView xml, std::string_view partName) : XmlScanner(xml, QString()) {
@@ -235,32 +306,8 @@ bool XmlScanner::passOverWhole() {
   return true;
 }
 
-bool XmlScanner::passedOverWhole(std::string_view q) {
-  // By the prefixes every producer writes: another prefix only costs the
-  // time of tokenising. Each name is compared whole, inline.
-  switch (q.size()) {
-    case 4:
-      return q == "a:ln";
-    case 5:
-      return q == "a:rPr" || q == "a:pPr";
-    case 6:
-      return q == "a:sp3d" || q == "a:tcPr";
-    case 7:
-      return q == "p:style";
-    case 8:
-      return q == "a:extLst" || q == "p:extLst" || q == "a:bodyPr" || q == "p:timing";
-    case 9:
-      return q == "a:scene3d";
-    case 10:
-      return q == "a:custGeom" || q == "a:lstStyle" || q == "a:gradFill" || q == "a:blipFill" ||
-             q == "p:blipFill";
-    case 11:
-      return q == "a:solidFill" || q == "a:effectLst" || q == "a:effectDag";
-    case 13:
-      return q == "a:endParaRPr";
-    default:
-      return false;
-  }
+bool XmlScanner::passedOverWhole(std::string_view qname) {
+  return isPassedOverName(qname);
 }
 
 SCANNER_INLINE void XmlScanner::startTag(bool keep) {

@@ -108,12 +108,16 @@ class XmlScanner {
   // Passes over the innermost open element by its end tag when it is one of
   // those; false when it is not, or when that needs the markup tokenised.
   bool passOverWhole();
-  // Whether an element of this name can hold no text, only how things are
-  // drawn (geometry and paths, fills, lines, effects, text and run
-  // properties, shape styles, picture fills, animation timing) or extension
-  // lists, so that where a reader moves on past it, it is passed over by its
-  // end tag. Measured on real decks: that pays for these; the rest, shape
-  // properties as a whole among them, is checked tag by tag.
+  // Whether an element of this name holds nothing a reader takes unless it
+  // reads the element on purpose: how things are drawn (shape and group
+  // properties with their geometry and paths, fills, lines, effects, text
+  // and run properties, shape styles, picture fills, animation timing), a
+  // shape's non-visual properties, the default text style, extension lists,
+  // a frame's graphic (whose tables, diagrams and charts only deep reading
+  // looks into) and the shapes themselves (a plain search reads a group's
+  // members no more than that). Where a reader moves on past one, it is
+  // passed over by its end tag. Measured on real decks: that pays for these;
+  // the rest is checked tag by tag.
   static bool passedOverWhole(std::string_view qname);
   Ns resolve(std::string_view prefix, bool isElement) const;
   void appendDecoded(std::string_view raw, std::string& out) const;
