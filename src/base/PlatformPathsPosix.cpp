@@ -7,3 +7,7 @@ Qt::CaseSensitivity fileNameCase() {
 qsizetype lastSeparatorIndex(const QString& path) {
   return path.lastIndexOf(QLatin1Char('/'));
 }
+
+QString withCurrentDrive(const QString& path) {
+  return path;
+}

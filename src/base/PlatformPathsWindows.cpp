@@ -15,6 +15,16 @@ qsizetype lastSeparatorIndex(const QString& path) {
   return std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
 }
 
+QString withCurrentDrive(const QString& path) {
+  const auto isSeparator = [](QChar c) { return c == u'/' || c == u'\\'; };
+  if (path.isEmpty() || !isSeparator(path[0]) || (path.size() > 1 && isSeparator(path[1]))) return path;
+  // The root of the current folder's drive or share: "C:\" or "\\server\share\".
+  wchar_t root[MAX_PATH];
+  const DWORD n = ::GetFullPathNameW(L"\\", MAX_PATH, root, nullptr);
+  if (n == 0 || n >= MAX_PATH) return path;
+  return QString::fromWCharArray(root, int(n)).chopped(1) + path;
+}
+
 std::wstring windowsPath(const QString& path) {
   QString native = QDir::toNativeSeparators(path);
   constexpr qsizetype longFrom = 248;

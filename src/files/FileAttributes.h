@@ -26,3 +26,7 @@ inline constexpr int HiddenArchiveFile = Hidden | Archive;  // 34
 
 // The attributes of a path; throws Failure ("File not found") when they cannot be read.
 int fileAttributes(const QString& path);
+
+// Whether a file of this name can be hidden: on Linux only a dot-name is; on
+// Windows any file the system marks so.
+bool nameCanBeHidden(const QString& name);

@@ -28,3 +28,7 @@ int fileAttributes(const QString& path) {
   if (name.startsWith(QLatin1Char('.'))) attributes |= FileAttribute::Hidden;
   return attributes;
 }
+
+bool nameCanBeHidden(const QString& name) {
+  return name.startsWith(QLatin1Char('.'));
+}

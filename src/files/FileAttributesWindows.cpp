@@ -14,3 +14,7 @@ int fileAttributes(const QString& path) {
                           FileAttribute::Folder | FileAttribute::Archive | FileAttribute::ReparsePoint;
   return static_cast<int>(attributes & named);
 }
+
+bool nameCanBeHidden(const QString&) {
+  return true;
+}

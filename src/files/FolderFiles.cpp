@@ -3,25 +3,30 @@
 #include <QStringList>
 
 #include "base/PathHelpers.h"
+#include "base/PlatformPaths.h"
 #include "files/FileAttributes.h"
 #include "files/FolderWalk.h"
 
 namespace {
 constexpr QChar separator = u'/';
 
-// A hidden file as the walk skips it: a writable regular dot-file. Only dot
-// names are looked at, which saves a look at every other file.
+// A hidden file as the walk skips it: exactly hidden and archive (on Linux a
+// writable regular dot-file). Only names that can be hidden are looked at,
+// which on Linux saves a look at every other file.
 bool isHiddenFile(const QString& path, const QString& name) {
-  return name.startsWith(u'.') && fileAttributes(path) == FileAttribute::HiddenArchiveFile;
+  return nameCanBeHidden(name) && fileAttributes(path) == FileAttribute::HiddenArchiveFile;
 }
 }  // namespace
 
 void walkFolderFiles(const QString& folder, const std::function<bool(const QString& name)>& matches,
                      Prompts& prompts, WalkSteps& steps,
                      const std::function<void(const QString& path)>& take) {
+  // A folder from the root of the current drive (Windows' "\Decks") is walked
+  // on that drive: its files' normalised paths would name a network share.
+  const QString top = withCurrentDrive(folder);
   QStringList work;
-  steps.run(114, folder, [&] { work = {folder + separator}; });
-  steps.run(116, folder, [&] { GetSubDirectories2016(work, true, prompts); });
+  steps.run(114, top, [&] { work = {top + separator}; });
+  steps.run(116, top, [&] { GetSubDirectories2016(work, true, prompts); });
   for (QString f : work) {  // 118
     steps.run(120, f, [&] { f.chop(1); });
     QStringList names;

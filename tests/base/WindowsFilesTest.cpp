@@ -1,6 +1,7 @@
-// Windows only: paths with drive letters, backslashes, network shares and
-// the \\?\ prefix; stamps from the volume and the file index; files other
-// programs hold open; attributes as Windows keeps them.
+// Windows only: paths with drive letters (or from the drive's root),
+// backslashes, network shares and the \\?\ prefix; stamps from the volume
+// and the file index; files other programs hold open; attributes as Windows
+// keeps them.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -11,8 +12,10 @@
 #include "base/FileAccess.h"
 #include "base/PathHelpers.h"
 #include "files/FileAttributes.h"
+#include "files/FolderFiles.h"
 #include "files/FolderWalk.h"
 #include "support/FailureOf.h"
+#include "support/FakePrompts.h"
 #include "support/WriteFile.h"
 
 namespace {
@@ -33,6 +36,23 @@ struct OtherProgram {
     if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
   }
 };
+
+// The files a walk of `folder` takes, every name matching, each step run as it is.
+QStringList walkAll(const QString& folder) {
+  struct Steps : WalkSteps {
+    bool run(int, const QString&, const std::function<void()>& statement) override {
+      statement();
+      return true;
+    }
+    bool test(int, const QString&, const std::function<bool()>& condition) override { return condition(); }
+  } steps;
+  FakePrompts prompts;
+  QStringList taken;
+  walkFolderFiles(
+      folder, [](const QString&) { return true; }, prompts, steps,
+      [&](const QString& path) { taken << path; });
+  return taken;
+}
 
 }  // namespace
 
@@ -166,4 +186,34 @@ TEST(WindowsFiles, DriveAndShareRootsAreRoots) {
     EXPECT_TRUE(IsRootFolder(QString::fromLatin1(root))) << root;
   for (const char* other : {R"(C:\Decks\)", R"(\\server\share\x\)", "", "Decks"})
     EXPECT_FALSE(IsRootFolder(QString::fromLatin1(other))) << other;
+}
+
+// A folder given from the root of the current drive ("\\Decks") is walked on
+// that drive, and its files are named so that they can be read.
+TEST(WindowsFiles, AFolderFromTheDrivesRootIsWalkedOnThatDrive) {
+  QTemporaryDir dir;
+  writeFile(dir.filePath("a.ppt"), "deck");
+  const QString current = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(dir.path()));  // on the temporary folder's drive
+  const QStringList taken = walkAll(dir.path().mid(2)) + walkAll(QDir::toNativeSeparators(dir.path().mid(2)));
+  QDir::setCurrent(current);
+  const QString file = QDir::toNativeSeparators(dir.filePath("a.ppt"));
+  EXPECT_EQ(taken, QStringList({file, file}));
+  EXPECT_TRUE(PathExists(taken.value(0)));
+}
+
+// A file Windows marks hidden (and archive) is left out whatever its name.
+TEST(WindowsFiles, TheWalkLeavesOutFilesMarkedHidden) {
+  QTemporaryDir dir;
+  for (const char* name : {"a.pptx", "hidden.pptx", "read-only.pptx"}) writeFile(dir.filePath(name), "deck");
+  const auto mark = [&](const char* name, DWORD attributes) {
+    return ::SetFileAttributesW(
+        reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(dir.filePath(name)).utf16()), attributes);
+  };
+  ASSERT_TRUE(mark("hidden.pptx", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+  ASSERT_TRUE(
+      mark("read-only.pptx", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(walkAll(dir.path()), QStringList({QDir::toNativeSeparators(dir.filePath("a.pptx")),
+                                              QDir::toNativeSeparators(dir.filePath("read-only.pptx"))}));
+  mark("read-only.pptx", FILE_ATTRIBUTE_NORMAL);  // so that the folder can be removed
 }

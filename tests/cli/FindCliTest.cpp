@@ -351,11 +351,19 @@ TEST_F(FindCli, DumpDeepListsTheTextsInsideShapesAndTheNotes) {
 TEST(FindCliFolders, FoldersAreWalkedAsTheFolderScanWalksThem) {
   FileTree t;
   const bool lockEnforced = buildScanTree(t);
-  // Not presentations: each file taken shows up as one error line, in order.
-  auto errorsFor = [&](const QStringList& names) {
+  // Not presentations: each file taken shows up as one error line, in order,
+  // named as the walk names it (with the system's separators) or as given.
+  auto given = [&](const QString& name) { return t.path(name); };
+  auto found = [&](const QString& name) { return QDir::toNativeSeparators(t.path(name)); };
+  auto lines = [](const QStringList& paths) {
     std::string out;
-    for (const QString& n : names) out += t.path(n).toStdString() + ": The file is not a presentation\n";
+    for (const QString& p : paths) out += p.toStdString() + ": The file is not a presentation\n";
     return out;
+  };
+  auto errorsFor = [&](const QStringList& names) {
+    QStringList paths;
+    for (const QString& n : names) paths << found(n);
+    return lines(paths);
   };
   QStringList expected{".readonly.ppt", "a.ppt", "b.pptx"};
   if (!lockEnforced) expected << "locked/d.ppt";
@@ -379,7 +387,7 @@ TEST(FindCliFolders, FoldersAreWalkedAsTheFolderScanWalksThem) {
   // Files and folders mix in the order given; a file is taken whatever its name.
   r = runFind(
       {QStringLiteral("--ext=txt"), QStringLiteral("x"), t.path("sub/e.ppt"), t.root(), t.path("a.ppt")});
-  EXPECT_EQ(r.err, errorsFor({"sub/e.ppt", "notes.txt", "a.ppt"}));
+  EXPECT_EQ(r.err, lines({given("sub/e.ppt"), found("notes.txt"), given("a.ppt")}));
 }
 
 // However many threads read, the output is that of one thread, byte for byte,

@@ -4,6 +4,7 @@
 // that a file could not be read.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -62,16 +63,18 @@ TEST_F(FindReadFailure, AFileCutShortWhileReadGetsOneLineAndTheOthersPrint) {
 }
 
 TEST_F(FindReadFailure, ShortAndFailingReadsInASearchOfAFolder) {
+  // The walk names the files with the system's separators.
+  auto found = [&](const char* name) { return QDir::toNativeSeparators(path(name)); };
   for (const FailingFiles::Fault fault : {FailingFiles::Fault::Short, FailingFiles::Fault::Error}) {
     FailingFiles files;
-    files.failRead(path("b.pptx"), 2, fault);
+    files.failRead(found("b.pptx"), 2, fault);
     const Outcome o = runFind(files, {"--jobs", "2", "alpha", m_dir.path()});
     EXPECT_EQ(o.exitCode, 2);
-    EXPECT_EQ(o.out, path("a.pptx").toStdString() + "\t1\talpha in a.pptx\n" + path("c.pptx").toStdString() +
-                         "\t1\talpha in c.pptx\n");
-    EXPECT_EQ(o.err, path("b.pptx").toStdString() + (fault == FailingFiles::Fault::Short
-                                                         ? ": The file changed while it was read\n"
-                                                         : ": Input/output error\n"));
+    EXPECT_EQ(o.out, found("a.pptx").toStdString() + "\t1\talpha in a.pptx\n" +
+                         found("c.pptx").toStdString() + "\t1\talpha in c.pptx\n");
+    EXPECT_EQ(o.err, found("b.pptx").toStdString() + (fault == FailingFiles::Fault::Short
+                                                          ? ": The file changed while it was read\n"
+                                                          : ": Input/output error\n"));
   }
 }
 

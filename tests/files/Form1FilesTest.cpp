@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHeaderView>
@@ -16,6 +17,7 @@
 
 #include "FileTree.h"
 #include "app/Form1.h"
+#include "base/PlatformPaths.h"
 #include "base/Yield.h"
 #include "files/SampleFiles.h"
 #include "support/FakeHost.h"
@@ -85,6 +87,11 @@ QMimeData* filesMime(const QStringList& paths) {
   return data;
 }
 
+// A file of the tree as a folder's walk adds it: normalised, so with the system's separators.
+QString found(const FileTree& t, const QString& relative) {
+  return QDir::toNativeSeparators(t.path(relative));
+}
+
 }  // namespace
 
 TEST(Form1Files, ListHasOneFileColumnOf7000Twips) {
@@ -110,12 +117,16 @@ TEST(Form1Files, AddByDialogAppendsTheDialogsPathsInOrder) {
             QStringLiteral("PowerPoint Files (*.p*)|*.p*|All Files (*.*)|*.*|"
                            "OpenDocument Presentations (*.odp *.otp)|*.odp;*.otp|"));
 
-  w.prompts.openFileAnswers.push_back({"/Decks//one.ppt"});  // one file: exactly as returned
-  w.prompts.openFileAnswers.push_back({"/Decks/a.ppt", "//Decks/b.ppt", "/Decks/a.ppt"});
+  // Below the system's root ("/", or a drive's "C:/"); several files are
+  // normalised, with the system's separators.
+  const QString root = QDir::rootPath();
+  w.prompts.openFileAnswers.push_back({root + "Decks//one.ppt"});  // one file: exactly as returned
+  w.prompts.openFileAnswers.push_back({root + "Decks/a.ppt", root + "/Decks/b.ppt", root + "Decks/a.ppt"});
   w.click("PushButton3");
   w.click("PushButton3");
+  const QString a = QDir::toNativeSeparators(root + "Decks/a.ppt");
   EXPECT_EQ(w.list().texts(),
-            QStringList({"/Decks//one.ppt", "/Decks/a.ppt", "/Decks/b.ppt", "/Decks/a.ppt"}));
+            QStringList({root + "Decks//one.ppt", a, QDir::toNativeSeparators(root + "Decks/b.ppt"), a}));
   EXPECT_TRUE(w.prompts.messages().isEmpty());
 }
 
@@ -248,8 +259,10 @@ TEST(Form1Files, DroppedFilesAndFoldersAreAddedInDropOrder) {
   const QString missing = t.path("missing.txt");
   std::unique_ptr<QMimeData> data(filesMime({t.path("A"), missing, t.path("B") + "/", t.path("Empty")}));
   EXPECT_TRUE(w.drop(*data));
-  const QStringList once{t.path("A/a.pptx"), t.path("A/notes.txt"), t.path("A/sub/b.ppt"), missing,
-                         t.path("B/c.ppt")};
+  // The files of a folder as the walk names them, with the system's separators;
+  // a dropped file as dropped.
+  const QStringList once{found(t, "A/a.pptx"), found(t, "A/notes.txt"), found(t, "A/sub/b.ppt"), missing,
+                         found(t, "B/c.ppt")};
   EXPECT_EQ(w.list().texts(), once);
   EXPECT_TRUE(w.drop(*data));
   EXPECT_EQ(w.list().texts(), once + once);
@@ -284,9 +297,10 @@ TEST(Form1Files, AddAllFilesInFolderWalksTheTreeBreadthFirst) {
   w.click("PushButton6");
   setYieldHandler({});
 
-  QStringList expected{t.path(".readonly.ppt"), t.path("a.ppt"), t.path("b.pptx")};
-  if (!lockEnforced) expected << t.path("locked/d.ppt");
-  expected << t.path("sub/e.ppt") << t.path(QStringLiteral("x \u2013 y/c.ppt")) << t.path("sub/deeper/f.ppt");
+  QStringList expected{found(t, ".readonly.ppt"), found(t, "a.ppt"), found(t, "b.pptx")};
+  if (!lockEnforced) expected << found(t, "locked/d.ppt");
+  expected << found(t, "sub/e.ppt") << found(t, QStringLiteral("x \u2013 y/c.ppt"))
+           << found(t, "sub/deeper/f.ppt");
   EXPECT_EQ(w.list().texts(), expected);
 
   ASSERT_EQ(w.prompts.calls.size(), 2u);
@@ -311,7 +325,11 @@ TEST(Form1Files, AddAllFilesInFolderWalksTheTreeBreadthFirst) {
   w.prompts.folderAnswers.push_back(t.root());
   w.click("PushButton6");
   EXPECT_EQ(w.prompts.calls[1].defaultText, t.root());
-  expected.insert(3, t.path("notes.txt"));
+  expected.insert(3, found(t, "notes.txt"));
+  // A link the system does not follow (a Windows shortcut, where a symbolic
+  // link would be) is a file like any other.
+  if (QFileInfo(t.path("sub/loop")).isFile())
+    expected.insert(expected.indexOf(found(t, "sub/e.ppt")) + 1, found(t, "sub/loop"));
   EXPECT_EQ(w.list().texts(), expected);
   EXPECT_EQ(w.settings->read("Extension"), "*");
 }
@@ -339,10 +357,12 @@ TEST(Form1Files, SampleFilesAreAddedOnceWithTheDemonstrationTerm) {
   const QString folder = w.program.root() + "/Samples/";
   const QStringList samples{folder + "Onboarding.pptx", folder + "Quarterly review.pptx",
                             folder + "Safety.pptx"};
-  w.list().append((folder + "safety.pptx").toUpper());  // differs in letter case only: not the same entry
+  // Differs in letter case only: the same file where names ignore case (Windows), another elsewhere.
+  w.list().append((folder + "safety.pptx").toUpper());
+  const QStringList added = fileNameCase() == Qt::CaseSensitive ? samples : samples.mid(0, 2);
 
   w.click("PushButton9");
-  EXPECT_EQ(w.list().texts().mid(1), samples);
+  EXPECT_EQ(w.list().texts().mid(1), added);
   EXPECT_EQ(w.form->findChild<QLineEdit*>("Text1")->text(), QStringLiteral("Training path"));
   ASSERT_EQ(w.prompts.calls.size(), 1u);
   EXPECT_EQ(w.prompts.calls[0].buttons, Prompts::Buttons::YesNo);
@@ -355,7 +375,7 @@ TEST(Form1Files, SampleFilesAreAddedOnceWithTheDemonstrationTerm) {
 
   w.prompts.answers.push_back(Prompts::Answer::No);
   w.click("PushButton9");
-  EXPECT_EQ(w.list().count(), 4);
+  EXPECT_EQ(w.list().count(), 1 + added.size());
   EXPECT_EQ(w.opened.size(), 1);
   EXPECT_EQ(w.prompts.calls.size(), 2u);
 
