@@ -35,8 +35,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Fonts with the widths of those decks name most (Calibri, Cambria, Arial,
 # Times New Roman, Courier New), so that the slide viewer's text takes the
-# room it takes in the deck. Added to what dpkg-shlibdeps finds.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-crosextra-carlito, fonts-crosextra-caladea, fonts-liberation2")
+# room it takes in the deck. And libpq for the team store, which the
+# programs load only when it is used, so dpkg-shlibdeps does not see it.
+# Added to what dpkg-shlibdeps finds.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-crosextra-carlito, fonts-crosextra-caladea, fonts-liberation2, libpq5")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 
 include(CPack)

@@ -36,10 +36,13 @@ QString collapsePairs(const QString& text, QChar separator) {
 }  // namespace
 
 QString NormalizePath(const QString& path, QChar separator) {
-  // Most paths hold no pair to collapse, nor a network prefix to make.
-  const QChar pair[2] = {separator, separator};
-  if (!path.contains(QStringView(pair, 2)) && (separator != QLatin1Char('\\') || !path.startsWith(separator)))
-    return path;
+  // Most paths hold no pair to collapse, nor a network prefix to make. (A
+  // look at each unit against the one before: a search for the pair costs
+  // several times more on paths this short.)
+  bool pair = false;
+  for (qsizetype i = 1; i < path.size() && !pair; ++i)
+    pair = path[i] == separator && path[i - 1] == separator;
+  if (!pair && (separator != QLatin1Char('\\') || !path.startsWith(separator))) return path;
   if (path.isEmpty() || path[0] != separator) return collapsePairs(path, separator);
   qsizetype k = 0;
   while (k < path.size() && path[k] == separator) ++k;

@@ -65,7 +65,7 @@ bool FindInputs::matches(const QString& name) const {
   if (m_patterns.isEmpty()) {
     // Exactly the known extensions: "*.ppt" alone would also take .pptx.bak-like names.
     const qsizetype dot = name.lastIndexOf(u'.');
-    return dot >= 0 && presentationExtensions().contains(name.mid(dot + 1), Qt::CaseInsensitive);
+    return dot >= 0 && presentationExtensions().contains(QStringView(name).mid(dot + 1), Qt::CaseInsensitive);
   }
   for (const QString& pattern : m_patterns)
     if (matchesWildcard(name, pattern)) return true;

@@ -281,13 +281,13 @@ bool StoredDeckReader::canonicalStamp(const QString& path, QString& canonical, F
                                       : path.left(slash);
   QString canonicalFolder;
   {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::shared_lock<std::shared_mutex> lock(m_foldersMutex);
     canonicalFolder = m_canonicalFolders.value(folder);
   }
   if (canonicalFolder.isEmpty()) {
     canonicalFolder = QFileInfo(folder).canonicalFilePath();
     if (canonicalFolder.isEmpty()) return false;
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::shared_mutex> lock(m_foldersMutex);
     m_canonicalFolders.insert(folder, canonicalFolder);
   }
   // A folder that is its own canonical path (most are) leaves the path as it is.
@@ -307,7 +307,8 @@ Deck StoredDeckReader::read(const QString& path, ReadDetail detail, const QSet<q
   QString canonical;
   FileStamp before;
   if (!canonicalStamp(path, canonical, before)) return readPresentationFile(path, detail, m_files);
-  const std::shared_ptr<Batch> batch = takeBatch(path);
+  // Only a store a round trip away is told of files in batches.
+  const std::shared_ptr<Batch> batch = filesAhead() > 0 ? takeBatch(path) : nullptr;
   if (batch) {
     lookUpAhead(*batch, deep);
     lookUp(*batch, deep);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <vector>
 
 #include "base/FileAccess.h"
@@ -133,6 +134,8 @@ class StoredDeckReader {
   FileAccess& m_files;
   const StoredDecks::Leaving m_leaving;
   std::mutex m_mutex;
+  // Every deck looks its folder up here, on every thread; it is written once per folder.
+  std::shared_mutex m_foldersMutex;
   QHash<QString, QString> m_canonicalFolders;
   QHash<QString, std::shared_ptr<Batch>> m_batches;  // by path, until it is read
   std::weak_ptr<Batch> m_lastBatch;

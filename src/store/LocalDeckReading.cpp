@@ -70,12 +70,17 @@ std::unique_ptr<LocalDeckStore::BodyReader> LocalDeckStore::takeBodyReader() {
   {
     std::lock_guard<std::mutex> lock(m_bodyReadersMutex);
     if (!m_idleBodyReaders.empty()) {
-      std::unique_ptr<BodyReader> reader = std::move(m_idleBodyReaders.back());
-      m_idleBodyReaders.pop_back();
+      const auto own = std::find_if(m_idleBodyReaders.begin(), m_idleBodyReaders.end(),
+                                    [](const auto& r) { return r->user == std::this_thread::get_id(); });
+      const auto taken = own != m_idleBodyReaders.end() ? own : m_idleBodyReaders.end() - 1;
+      std::unique_ptr<BodyReader> reader = std::move(*taken);
+      m_idleBodyReaders.erase(taken);
+      reader->user = std::this_thread::get_id();
       return reader;
     }
   }
   auto reader = std::make_unique<BodyReader>();
+  reader->user = std::this_thread::get_id();
   reader->db = StoreFile::connect(m_file, false);
   if (!reader->db) return nullptr;
   StoreFile::useReaderCache(reader->db.get());

@@ -82,9 +82,13 @@ class LocalDeckStore final : public DeckStore {
   bool loadIndexLocked();
   std::optional<QSet<qint64>> candidatesLocked(const QStringList& terms);
   // A connection of the reading side for bodies, used by one thread at a time,
-  // so that threads reading bodies do not wait for one another.
+  // so that threads reading bodies do not wait for one another. Each thread
+  // takes the one it used last where it can: a connection's memory then
+  // stays with the thread that took it, and is not handed between the
+  // threads' heaps, under their locks, at every body.
   struct BodyReader {
     Sql::Connection db;
+    std::thread::id user;                    // the thread that used it last
     std::unique_ptr<Sql::Statement> select;  // prepared once: preparing costs more than the look-up
     int readingSince = -1;                   // m_commits when its read transaction began; -1: none
 

@@ -143,6 +143,12 @@ QString StoreFile::moveAside(const QString& file) {
 }
 
 Sql::Connection StoreFile::open(const QString& file, const DeckStore::Warn& warn) {
+  // SQLite counts the memory it takes under one lock for the whole process,
+  // which threads reading bodies at once then wait on at every allocation;
+  // nothing here asks for the count. Set before SQLite starts (later, it
+  // changes nothing).
+  static const bool uncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+  (void)uncounted;
   if (!makeFolderPrivate(file)) {
     warn(QStringLiteral("The deck store cannot be made in %1; searching goes on without it.")
              .arg(QFileInfo(file).absolutePath()));
