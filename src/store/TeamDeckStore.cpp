@@ -68,6 +68,12 @@ Pg::Connection connectTo(const QString& url) {
   return c;
 }
 
+// Why libpq gave no connection at all: it could not be loaded (it is loaded
+// at the first connection), or it ran out of memory.
+QString noConnection() {
+  return QStringLiteral("libpq could not be loaded, or ran out of memory");
+}
+
 // The password a URL holds (percent-decoded), or empty.
 QString passwordOf(const QString& url) {
   static const QRegularExpression userinfo(QStringLiteral("^[a-zA-Z]+://[^:@/?]*:([^@/?]*)@"));
@@ -184,7 +190,7 @@ std::unique_ptr<DeckStore> TeamDeckStore::open(const QString& url, Warn warn) {
   };
   Pg::Connection c = connectTo(url);
   if (!c || PQstatus(c.get()) != CONNECTION_OK)
-    return without(c ? QString::fromUtf8(PQerrorMessage(c.get())) : QStringLiteral("out of memory"));
+    return without(c ? QString::fromUtf8(PQerrorMessage(c.get())) : noConnection());
   if (const char* encoding = PQparameterStatus(c.get(), "server_encoding");
       !encoding || QByteArray(encoding) != "UTF8")
     return without(QStringLiteral("its database must be in UTF-8, not %1").arg(QString::fromUtf8(encoding)));
@@ -267,7 +273,7 @@ void TeamDeckStore::warnOnce(const QString& text) {
 
 void TeamDeckStore::giveUp(PGconn* c, const Pg::Result& r) {
   if (m_broken.exchange(true)) return;
-  const QString why = c ? Pg::errorOf(c, r) : QStringLiteral("out of memory");
+  const QString why = c ? Pg::errorOf(c, r) : noConnection();
   warnOnce(QStringLiteral("The team deck store %1 failed (%2); searching goes on without it.")
                .arg(m_shown, scrubbed(why, m_url)));
 }
