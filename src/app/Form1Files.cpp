@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QHeaderView>
@@ -170,7 +171,8 @@ bool Form1::ListView1_OLEDragOver(const QMimeData* data) const {
 void Form1::ListView1_OLEDragDrop(const QMimeData* data) {
   if (!ListView1_OLEDragOver(data)) return;
   QStringList paths;
-  for (const QUrl& url : data->urls()) paths << url.toLocalFile();
+  // In the system's form, as the file manager gives them on Windows too.
+  for (const QUrl& url : data->urls()) paths << QDir::toNativeSeparators(url.toLocalFile());
   addDroppedPaths(paths);
 }
 

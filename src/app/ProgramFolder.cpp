@@ -6,8 +6,10 @@
 #include "InstallLayout.h"
 
 QString programFolderFor(const QString& executableFolder) {
-  if (QFileInfo(executableFolder + QStringLiteral("/Samples")).isDir()) return executableFolder;
+  // In the system's form, as the paths of the sample decks are shown.
+  if (QFileInfo(executableFolder + QStringLiteral("/Samples")).isDir())
+    return QDir::toNativeSeparators(executableFolder);
   const QString dataFolder = QDir::cleanPath(executableFolder + QLatin1Char('/') +
                                              QString::fromUtf8(InstallLayout::dataFolderFromPrograms));
-  return QFileInfo(dataFolder).isDir() ? dataFolder : executableFolder;
+  return QDir::toNativeSeparators(QFileInfo(dataFolder).isDir() ? dataFolder : executableFolder);
 }

@@ -68,17 +68,22 @@ QString QtPrompts::qtFilter(const QString& filter) {
   return out.join(QLatin1String(";;"));
 }
 
+// Qt's dialogs give paths with '/'; the system's own give its separator (on
+// Windows '\\', as the folder walk and the command line give them too).
 QStringList QtPrompts::openFiles(const QString& title, const QString& filter) {
-  return QFileDialog::getOpenFileNames(parent(), title, QString(), qtFilter(filter));
+  QStringList paths = QFileDialog::getOpenFileNames(parent(), title, QString(), qtFilter(filter));
+  for (QString& path : paths) path = QDir::toNativeSeparators(path);
+  return paths;
 }
 
 QString QtPrompts::saveFile(const QString& title, const QString& filter) {
-  return QFileDialog::getSaveFileName(parent(), title, QString(), qtFilter(filter), nullptr,
-                                      QFileDialog::DontConfirmOverwrite);
+  return QDir::toNativeSeparators(QFileDialog::getSaveFileName(parent(), title, QString(), qtFilter(filter),
+                                                               nullptr, QFileDialog::DontConfirmOverwrite));
 }
 
 QString QtPrompts::browseForFolder(const QString& prompt, const QString& initialFolder) {
   const QString start =
       (!initialFolder.isEmpty() && QDir(initialFolder).exists()) ? initialFolder : QString();
-  return QFileDialog::getExistingDirectory(parent(), prompt, start, QFileDialog::ShowDirsOnly);
+  return QDir::toNativeSeparators(
+      QFileDialog::getExistingDirectory(parent(), prompt, start, QFileDialog::ShowDirsOnly));
 }

@@ -1,5 +1,7 @@
 #include "files/PresentationListFillers.h"
 
+#include <QDir>
+
 #include "base/ErrorTrap.h"
 #include "base/MousePointer.h"
 #include "base/PathHelpers.h"
@@ -11,7 +13,8 @@
 #include "files/SampleFiles.h"
 
 namespace {
-constexpr QChar separator = u'/';
+// The system's, in which the dialogs and the file manager give paths.
+const QChar separator = QDir::separator();
 
 // The numbered statements of a walk: through the trap when there is one; without
 // one a failing step is skipped and a failing test counts as false.

@@ -1,5 +1,6 @@
 #include "files/SampleFiles.h"
 
+#include <QDir>
 #include <array>
 
 #include "base/Failure.h"
@@ -49,7 +50,7 @@ QChar fromWindows1252Code(int code) {
 }
 
 QString samplesFolderOf(const QString& programFolder) {
-  return programFolder + QStringLiteral("/Samples");
+  return programFolder + QDir::separator() + QStringLiteral("Samples");
 }
 
 QString sampleRecordKey(const SettingsStore& settings) {
@@ -67,7 +68,8 @@ QString UnscrambleText(const QString& text, const QString& key) {
 void RecordSampleFiles(SettingsStore& settings, const QString& programFolder) {
   const QString folder = samplesFolderOf(programFolder);
   QStringList paths;
-  for (const QString& name : ListFolderFiles(folder, QStringLiteral("*.*"))) paths << folder + u'/' + name;
+  for (const QString& name : ListFolderFiles(folder, QStringLiteral("*.*")))
+    paths << folder + QDir::separator() + name;
   settings.write(QLatin1String(SettingsKey::Snapshot),
                  ScrambleText(paths.join(u'|'), sampleRecordKey(settings)));
 }
