@@ -1,4 +1,3 @@
-#include <QDir>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QHeaderView>
@@ -171,8 +170,7 @@ bool Form1::ListView1_OLEDragOver(const QMimeData* data) const {
 void Form1::ListView1_OLEDragDrop(const QMimeData* data) {
   if (!ListView1_OLEDragOver(data)) return;
   QStringList paths;
-  // In the system's form, as the file manager gives them on Windows too.
-  for (const QUrl& url : data->urls()) paths << QDir::toNativeSeparators(url.toLocalFile());
+  for (const QUrl& url : data->urls()) paths << url.toLocalFile();
   addDroppedPaths(paths);
 }
 

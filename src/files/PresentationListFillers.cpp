@@ -132,7 +132,9 @@ void PresentationListFillers::addFolderTree(const QString& folder, const QString
 }
 
 void PresentationListFillers::addDropped(const QStringList& paths) {
-  for (const QString& path : paths) {
+  for (const QString& given : paths) {
+    // In the system's form, as the file manager gives them on Windows too.
+    const QString path = QDir::toNativeSeparators(given);
     const QString folder = droppedFolder(path);
     if (!folder.isEmpty())
       addFolderTree(folder, QStringLiteral("*.*"), nullptr);

@@ -50,7 +50,8 @@ QChar fromWindows1252Code(int code) {
 }
 
 QString samplesFolderOf(const QString& programFolder) {
-  return programFolder + QDir::separator() + QStringLiteral("Samples");
+  // In the system's form, as the program's folder is shown.
+  return QDir::toNativeSeparators(programFolder + QStringLiteral("/Samples"));
 }
 
 QString sampleRecordKey(const SettingsStore& settings) {

@@ -136,7 +136,7 @@ TEST(Form1Files, TooManyFilesForTheDialogBufferAddsNothing) {
   // The folder "/f" and three names, each followed by a separator: 3 + 3 * (9998 + 1) = 30000 fits.
   auto selection = [](int nameLength) {
     QStringList paths;
-    for (QChar c : {u'a', u'b', u'c'}) paths << "/f/" + QString(nameLength, c);
+    for (QChar c : {u'a', u'b', u'c'}) paths << QDir::toNativeSeparators("/f/" + QString(nameLength, c));
     return paths;
   };
   w.prompts.openFileAnswers.push_back(selection(9999));
@@ -259,10 +259,10 @@ TEST(Form1Files, DroppedFilesAndFoldersAreAddedInDropOrder) {
   const QString missing = t.path("missing.txt");
   std::unique_ptr<QMimeData> data(filesMime({t.path("A"), missing, t.path("B") + "/", t.path("Empty")}));
   EXPECT_TRUE(w.drop(*data));
-  // The files of a folder as the walk names them, with the system's separators;
-  // a dropped file as dropped.
-  const QStringList once{found(t, "A/a.pptx"), found(t, "A/notes.txt"), found(t, "A/sub/b.ppt"), missing,
-                         found(t, "B/c.ppt")};
+  // The files of a folder as the walk names them, and a dropped file, with
+  // the system's separators.
+  const QStringList once{found(t, "A/a.pptx"), found(t, "A/notes.txt"), found(t, "A/sub/b.ppt"),
+                         QDir::toNativeSeparators(missing), found(t, "B/c.ppt")};
   EXPECT_EQ(w.list().texts(), once);
   EXPECT_TRUE(w.drop(*data));
   EXPECT_EQ(w.list().texts(), once + once);
@@ -354,7 +354,7 @@ TEST(Form1Files, SampleFilesAreAddedOnceWithTheDemonstrationTerm) {
   for (const char* name : {"Samples/Quarterly review.pptx", "Samples/Onboarding.pptx", "Samples/Safety.pptx"})
     w.program.file(name);
   RecordSampleFiles(*w.settings, w.program.root());
-  const QString folder = w.program.root() + "/Samples/";
+  const QString folder = QDir::toNativeSeparators(w.program.root() + "/Samples/");
   const QStringList samples{folder + "Onboarding.pptx", folder + "Quarterly review.pptx",
                             folder + "Safety.pptx"};
   // Differs in letter case only: the same file where names ignore case (Windows), another elsewhere.

@@ -64,7 +64,7 @@ TEST(SampleFiles, RecordStoresTheScrambledPathsOfTheSamplesFolder) {
   TempSettings settings;
   RecordSampleFiles(*settings, program.root());
   const QString stored = settings->read("Snapshot");
-  const QString folder = program.root() + "/Samples/";
+  const QString folder = QDir::toNativeSeparators(program.root() + "/Samples/");
   EXPECT_EQ(UnscrambleText(stored, "marigold"), folder + "a.pptx|" + folder + "b.pptx|" + folder + "c.ppt");
   EXPECT_NE(stored, UnscrambleText(stored, "marigold"));
 

@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "app/Form1.h"
 #include "base/Failure.h"
+#include "base/TextFind.h"
 #include "files/FileTree.h"
 #include "files/SampleFiles.h"
 #include "readers/PresentationReader.h"
-#include "base/TextFind.h"
 #include "support/FakeHost.h"
 #include "support/FakePrompts.h"
 #include "support/TempSettings.h"
@@ -52,7 +53,8 @@ TEST(SampleDecks, ANewUserLoadsTheSamplesOnceWithTheSearchTerm) {
   form.findChild<QPushButton*>("PushButton9")->click();
   const QStringList listed = form.presentationList().texts();
   EXPECT_EQ(listed.size(), static_cast<qsizetype>(sampleDecks().size()));
-  for (const QString& path : listed) EXPECT_TRUE(path.startsWith(program.root() + "/Samples/"));
+  for (const QString& path : listed)
+    EXPECT_TRUE(path.startsWith(QDir::toNativeSeparators(program.root() + "/Samples/")));
   EXPECT_EQ(form.findChild<QLineEdit*>("Text1")->text(), QStringLiteral("Training path"));
   form.findChild<QPushButton*>("PushButton9")->click();
   EXPECT_EQ(form.presentationList().texts(), listed);
