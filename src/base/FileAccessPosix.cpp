@@ -4,12 +4,12 @@
 #include <unistd.h>
 
 #include <QByteArray>
-#include <QFile>
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
 #include "base/FileAccess.h"
+#include "base/PathHelpers.h"
 #include "base/SystemFiles.h"
 
 namespace {
@@ -103,7 +103,7 @@ class SystemFiles : public FileAccess {
   std::unique_ptr<OpenedFile> open(const QString& path) override {
     // The system calls themselves: this runs once per file of a search, and a
     // QFile adds a look-up on opening and a copy through its buffer.
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = encodedName(path);
     Descriptor file;
     if (!path.isEmpty() && !path.contains(QChar(u'\0'))) {
       // Opened without waiting: a named pipe that no program writes to would
@@ -135,7 +135,7 @@ class SystemFiles : public FileAccess {
 
 std::optional<FileStamp> regularFileStamp(const QString& path) {
   struct stat st {};
-  if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+  if (path.isEmpty() || ::stat(encodedName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
     return std::nullopt;
   return stampOf(st);
 }
@@ -143,7 +143,7 @@ std::optional<FileStamp> regularFileStamp(const QString& path) {
 PathLook lookAtPath(const QString& path) {
   struct stat st {};
   PathLook look;
-  if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0) return look;
+  if (path.isEmpty() || ::lstat(encodedName(path).constData(), &st) != 0) return look;
   look.kind = S_ISLNK(st.st_mode)   ? PathLook::Kind::Link
               : S_ISREG(st.st_mode) ? PathLook::Kind::RegularFile
                                     : PathLook::Kind::Other;

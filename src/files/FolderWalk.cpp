@@ -26,26 +26,43 @@ std::vector<FolderEntry> readDirectory(const QString& folder, Listed listed = Li
   QString base = folder;
   if (!base.endsWith(separator)) base += separator;
   std::vector<FolderEntry> entries = listFolder(base, listed);
-  // Names compared without regard to case as Qt compares them; for a name
-  // all in ASCII, as most are, that is comparing it in lower case, which is
-  // made once per name rather than at every comparison.
-  std::vector<std::string> lowered(entries.size());
-  std::vector<bool> ascii(entries.size());
+  // Names compared without regard to case as Qt compares them, then by their
+  // bytes. For a name all in ASCII, as most are, that is the order of one
+  // string made once per name: the name in lower case, a NUL (which no name
+  // holds) and its bytes; its first 16 bytes, read as two numbers, settle
+  // most comparisons without looking further.
+  struct Key {
+    bool ascii = false;
+    quint64 head[2] = {0, 0};
+    std::string whole;
+  };
+  std::vector<Key> keys(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const QString& name = entries[i].name;
-    ascii[i] = isAsciiText(name);
-    if (!ascii[i]) continue;
-    lowered[i].resize(static_cast<std::size_t>(name.size()));
+    Key& key = keys[i];
+    key.ascii = isAsciiText(name);
+    if (!key.ascii) continue;
+    key.whole.resize(static_cast<std::size_t>(name.size()));
     for (qsizetype k = 0; k < name.size(); ++k) {
       const char c = static_cast<char>(name[k].unicode());
-      lowered[i][static_cast<std::size_t>(k)] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+      key.whole[static_cast<std::size_t>(k)] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
     }
+    key.whole += '\0';
+    key.whole.append(entries[i].native.constData(), static_cast<std::size_t>(entries[i].native.size()));
+    for (std::size_t k = 0; k < 16 && k < key.whole.size(); ++k)
+      key.head[k / 8] |= quint64(static_cast<unsigned char>(key.whole[k])) << (8 * (7 - k % 8));
   }
   std::vector<std::size_t> order(entries.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    const int c = ascii[a] && ascii[b] ? lowered[a].compare(lowered[b])
-                                       : entries[a].name.compare(entries[b].name, Qt::CaseInsensitive);
+    const Key& ka = keys[a];
+    const Key& kb = keys[b];
+    if (ka.ascii && kb.ascii) {
+      if (ka.head[0] != kb.head[0]) return ka.head[0] < kb.head[0];
+      if (ka.head[1] != kb.head[1]) return ka.head[1] < kb.head[1];
+      return ka.whole.compare(kb.whole) < 0;
+    }
+    const int c = entries[a].name.compare(entries[b].name, Qt::CaseInsensitive);
     return c != 0 ? c < 0 : entries[a].native < entries[b].native;
   });
   std::vector<FolderEntry> sorted;
