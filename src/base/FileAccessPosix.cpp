@@ -4,13 +4,14 @@
 #include <unistd.h>
 
 #include <QByteArray>
-#include <QFile>
 #include <cerrno>
 #include <cstring>
 #include <utility>
 
 #include "base/FileAccess.h"
+#include "base/PathHelpers.h"
 #include "base/SystemFiles.h"
+#include "base/TextFind.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ class SystemFiles : public FileAccess {
   std::unique_ptr<OpenedFile> open(const QString& path) override {
     // The system calls themselves: this runs once per file of a search, and a
     // QFile adds a look-up on opening and a copy through its buffer.
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = encodedName(path);
     Descriptor file;
     if (!path.isEmpty() && !path.contains(QChar(u'\0'))) {
       // Opened without waiting: a named pipe that no program writes to would
@@ -131,19 +132,35 @@ class SystemFiles : public FileAccess {
   qint64 m_heldLimit;
 };
 
+// The status of the file at a path, links followed or not. A path in ASCII
+// of the usual length, as most are, is narrowed on the stack: a look costs
+// no buffer of its own.
+int statusOf(const QString& path, struct stat& st, bool followLinks) {
+  char narrow[1024];
+  const char* native = narrow;
+  QByteArray encoded;
+  if (path.size() < qsizetype(sizeof narrow) && isAsciiText(path)) {
+    for (qsizetype i = 0; i < path.size(); ++i) narrow[i] = static_cast<char>(path[i].unicode());
+    narrow[path.size()] = '\0';
+  } else {
+    encoded = encodedName(path);
+    native = encoded.constData();
+  }
+  return followLinks ? ::stat(native, &st) : ::lstat(native, &st);
+}
+
 }  // namespace
 
 std::optional<FileStamp> regularFileStamp(const QString& path) {
   struct stat st {};
-  if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-    return std::nullopt;
+  if (path.isEmpty() || statusOf(path, st, true) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   return stampOf(st);
 }
 
 PathLook lookAtPath(const QString& path) {
   struct stat st {};
   PathLook look;
-  if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0) return look;
+  if (path.isEmpty() || statusOf(path, st, false) != 0) return look;
   look.kind = S_ISLNK(st.st_mode)   ? PathLook::Kind::Link
               : S_ISREG(st.st_mode) ? PathLook::Kind::RegularFile
                                     : PathLook::Kind::Other;

@@ -9,6 +9,7 @@
 #include "base/Failure.h"
 #include "base/PlatformPaths.h"
 #include "base/Prompts.h"
+#include "base/TextFind.h"
 
 bool PathExists(const QString& path) {
   // A status query (the file's dates): succeeds for anything that exists, opens nothing.
@@ -54,6 +55,16 @@ QString NormalizePath(const QString& path, QChar separator) {
 QString NormalizePath(const QString& path) {
   // On Windows a path Qt handed over has '/' where the rule counts '\'.
   return NormalizePath(QDir::toNativeSeparators(path), QDir::separator());
+}
+
+QByteArray encodedName(const QString& name) {
+  return isAsciiText(name) ? name.toLatin1() : QFile::encodeName(name);
+}
+
+QString decodedName(const QByteArray& native) {
+  const bool ascii = std::all_of(native.cbegin(), native.cend(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return ascii ? QString::fromLatin1(native) : QFile::decodeName(native);
 }
 
 QString FileNameOfPath(const QString& path) {

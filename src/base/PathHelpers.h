@@ -17,6 +17,11 @@ QString NormalizePath(const QString& path);
 // The same rule for a given separator: with '\\' any run of leading separators
 // becomes a pair (a network path), with '/' it becomes one.
 QString NormalizePath(const QString& path, QChar separator);
+// A path or file name as the system keeps it, and back, as QFile::encodeName
+// and QFile::decodeName give them; a text all in ASCII, as most are, without
+// a converter made for it.
+QByteArray encodedName(const QString& name);
+QString decodedName(const QByteArray& native);
 // The part after the last path separator ('/', or the system's own); the
 // whole path when it has none.
 QString FileNameOfPath(const QString& path);

@@ -214,18 +214,12 @@ int FindCommand::process(const FindOptions& options) {
   std::unique_ptr<DeckStore> store = options.store ? openStore() : nullptr;
   std::unique_ptr<StoredDeckReader> stored =
       store ? std::make_unique<StoredDeckReader>(*store, m_files, StoredDecks::Leaving::Out) : nullptr;
-  // The index is asked once for the whole run which kept decks may hold the
-  // terms, on a thread of its own while the first folder is listed: a deck is
-  // looked up only once the answer is in.
   // Under the matching options the index and the quick look go by what every
   // occurrence must hold; when nothing can be said, every deck is a candidate.
   const std::optional<QStringList> literals = requiredLiterals(options.terms, options.matching);
-  std::shared_future<std::optional<QSet<qint64>>> candidates;
-  if (store && !dump && literals)
-    candidates = std::async(std::launch::async, [&store, &literals] { return store->candidates(*literals); });
   // A deck served for one search is made only of what that search can find in it.
   const TermPrefilter prefilter(literals.value_or(QStringList()), options.matching.matchCase);
-  const DeckSource source{stored.get(), candidates, dump || !literals ? nullptr : &prefilter};
+  DeckSource source{stored.get(), {}, dump || !literals ? nullptr : &prefilter};
   const std::vector<TermMatcher> terms = termMatchers(options.terms, options.matching);
   OrderedWork work(
       options.jobs,
@@ -234,6 +228,15 @@ int FindCommand::process(const FindOptions& options) {
                     : searchFile(options, terms, source, path, flush);
       },
       [this](OrderedWork::Result& result) { deliver(result); });
+  // The index is asked once for the whole run which kept decks may hold the
+  // terms, on a thread of its own while the first folder is listed: a deck is
+  // looked up only once the answer is in. The thread is made after the
+  // work's: Linux leaves a thread made beside one that runs alone on that
+  // one's processor, the two taking turns there while another processor may
+  // idle, and puts one made beside two that can run on another.
+  if (store && !dump && literals)
+    source.candidates =
+        std::async(std::launch::async, [&store, &literals] { return store->candidates(*literals); });
   const auto queueReport = [&](const QString& line) {
     OrderedWork::Result report;
     report.err = line.toUtf8() + '\n';

@@ -1,7 +1,10 @@
 #include "cli/FindInputs.h"
 
+#include <algorithm>
+
 #include "base/Failure.h"
 #include "base/PathHelpers.h"
+#include "base/TextFind.h"
 #include "files/FolderFiles.h"
 #include "files/FolderWalk.h"
 
@@ -65,7 +68,20 @@ bool FindInputs::matches(const QString& name) const {
   if (m_patterns.isEmpty()) {
     // Exactly the known extensions: "*.ppt" alone would also take .pptx.bak-like names.
     const qsizetype dot = name.lastIndexOf(u'.');
-    return dot >= 0 && presentationExtensions().contains(QStringView(name).mid(dot + 1), Qt::CaseInsensitive);
+    if (dot < 0) return false;
+    const QStringView extension = QStringView(name).mid(dot + 1);
+    if (!isAsciiText(extension)) return presentationExtensions().contains(extension, Qt::CaseInsensitive);
+    // In ASCII, as most are, ignoring case is comparing in lower case (the
+    // known extensions are), and every one of them is three or four letters.
+    if (extension.size() < 3 || extension.size() > 4) return false;
+    char lower[4];
+    for (qsizetype i = 0; i < extension.size(); ++i) {
+      const char c = static_cast<char>(extension[i].unicode());
+      lower[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+    }
+    const QLatin1StringView lowered(lower, extension.size());
+    return std::any_of(presentationExtensions().cbegin(), presentationExtensions().cend(),
+                       [&](const QString& known) { return known == lowered; });
   }
   for (const QString& pattern : m_patterns)
     if (matchesWildcard(name, pattern)) return true;

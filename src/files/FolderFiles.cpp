@@ -35,7 +35,10 @@ void walkFolderFiles(const QString& folder, const std::function<bool(const QStri
     for (const QString& name : names) {                       // 124
       if (name.startsWith(u'~') || !matches(name)) continue;  // 126: lock files of open documents
       QString path;
-      steps.run(128, name, [&] { path = f + separator + name; });
+      steps.run(128, name, [&] {
+        path.reserve(f.size() + 1 + name.size());  // made at once, not grown twice
+        path.append(f).append(separator).append(name);
+      });
       // The listing gave only existing files, a moment ago: looking again
       // would cost a look-up per file and change nothing.
       if (steps.test(132, path, [&] { return !isHiddenFile(path, name); }))

@@ -2,11 +2,11 @@
 #include <limits.h>
 #include <sys/stat.h>
 
-#include <QFile>
 #include <cerrno>
 #include <cstring>
 
 #include "base/Failure.h"
+#include "base/PathHelpers.h"
 #include "files/FolderListing.h"
 #include "files/FolderWalk.h"
 
@@ -34,7 +34,7 @@ ListingFailure listingFailure(int error) {
 }  // namespace
 
 std::vector<FolderEntry> listFolder(const QString& folder, Listed listed) {
-  const QByteArray nativeBase = QFile::encodeName(folder);
+  const QByteArray nativeBase = encodedName(folder);
   DIR* dir = ::opendir(nativeBase.constData());
   if (!dir) throw listingFailure(errno);
 
@@ -50,7 +50,7 @@ std::vector<FolderEntry> listFolder(const QString& folder, Listed listed) {
     if (listed == Listed::FoldersOnly && !mayBeFolder) continue;
     FolderEntry e;
     e.native = QByteArray(d->d_name);
-    e.name = QFile::decodeName(e.native);
+    e.name = decodedName(e.native);
     e.isRegularFile = d->d_type == DT_REG;
     if (mayBeFolder) {
       // Links are followed: a link to a folder is a folder (and a reparse point).
@@ -71,13 +71,12 @@ std::vector<FolderEntry> listFolder(const QString& folder, Listed listed) {
 
 DirectoryId directoryIdOf(const QString& folder) {
   struct stat st {};
-  if (::stat(QFile::encodeName(folder).constData(), &st) != 0)
-    throw Failure(QStringLiteral("Path not found"));
+  if (::stat(encodedName(folder).constData(), &st) != 0) throw Failure(QStringLiteral("Path not found"));
   return {static_cast<qint64>(st.st_dev), static_cast<qint64>(st.st_ino)};
 }
 
 bool fitsPathLimit(const QString& folder) {
-  return QFile::encodeName(folder).size() < maxPathBytes;
+  return encodedName(folder).size() < maxPathBytes;
 }
 
 bool fitsNameLimit(const FolderEntry& entry) {
@@ -87,7 +86,7 @@ bool fitsNameLimit(const FolderEntry& entry) {
 bool IsExistingFile(const QString& path) {
   if (path.isEmpty() || path.contains(QChar(u'\0'))) return false;
   struct stat st {};
-  return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+  return ::stat(encodedName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool IsRootFolder(const QString& folder) {

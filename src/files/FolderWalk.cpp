@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <set>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -26,26 +25,54 @@ std::vector<FolderEntry> readDirectory(const QString& folder, Listed listed = Li
   QString base = folder;
   if (!base.endsWith(separator)) base += separator;
   std::vector<FolderEntry> entries = listFolder(base, listed);
-  // Names compared without regard to case as Qt compares them; for a name
-  // all in ASCII, as most are, that is comparing it in lower case, which is
-  // made once per name rather than at every comparison.
-  std::vector<std::string> lowered(entries.size());
-  std::vector<bool> ascii(entries.size());
+  // Names compared without regard to case as Qt compares them, then by their
+  // bytes. For names all in ASCII, as most are, that is comparing strings of
+  // the name in lower case, a NUL (which no name holds) and its bytes; the
+  // first 16 bytes of each, read as two numbers once per name, settle most
+  // comparisons without looking further.
+  struct Key {
+    bool ascii = false;
+    quint64 head[2] = {0, 0};
+  };
+  const auto lower = [](char16_t c) {
+    return static_cast<unsigned char>(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
+  };
+  std::vector<Key> keys(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const QString& name = entries[i].name;
-    ascii[i] = isAsciiText(name);
-    if (!ascii[i]) continue;
-    lowered[i].resize(static_cast<std::size_t>(name.size()));
-    for (qsizetype k = 0; k < name.size(); ++k) {
-      const char c = static_cast<char>(name[k].unicode());
-      lowered[i][static_cast<std::size_t>(k)] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+    const QByteArray& native = entries[i].native;
+    Key& key = keys[i];
+    key.ascii = isAsciiText(name);
+    if (!key.ascii) continue;
+    const auto n = static_cast<std::size_t>(name.size());
+    for (std::size_t k = 0; k < 16; ++k) {
+      const unsigned char byte = k < n    ? lower(name[static_cast<qsizetype>(k)].unicode())
+                                 : k == n ? 0
+                                 : k - n - 1 < static_cast<std::size_t>(native.size())
+                                     ? static_cast<unsigned char>(native[static_cast<qsizetype>(k - n - 1)])
+                                     : 0;
+      key.head[k / 8] |= quint64(byte) << (8 * (7 - k % 8));
     }
   }
   std::vector<std::size_t> order(entries.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    const int c = ascii[a] && ascii[b] ? lowered[a].compare(lowered[b])
-                                       : entries[a].name.compare(entries[b].name, Qt::CaseInsensitive);
+    const Key& ka = keys[a];
+    const Key& kb = keys[b];
+    const QString& na = entries[a].name;
+    const QString& nb = entries[b].name;
+    if (ka.ascii && kb.ascii) {
+      if (ka.head[0] != kb.head[0]) return ka.head[0] < kb.head[0];
+      if (ka.head[1] != kb.head[1]) return ka.head[1] < kb.head[1];
+      for (qsizetype k = 0; k < na.size() && k < nb.size(); ++k) {
+        const unsigned char ca = lower(na[k].unicode());
+        const unsigned char cb = lower(nb[k].unicode());
+        if (ca != cb) return ca < cb;
+      }
+      if (na.size() != nb.size()) return na.size() < nb.size();
+      return entries[a].native < entries[b].native;
+    }
+    const int c = na.compare(nb, Qt::CaseInsensitive);
     return c != 0 ? c < 0 : entries[a].native < entries[b].native;
   });
   std::vector<FolderEntry> sorted;

@@ -276,22 +276,26 @@ bool StoredDeckReader::canonicalStamp(const QString& path, QString& canonical, F
   if (look.kind != PathLook::Kind::RegularFile) return false;  // the reader says what it is instead
   stamp = look.stamp;
   const qsizetype slash = lastSeparatorIndex(path);
-  const QString folder = slash < 0    ? QStringLiteral(".")
-                         : slash == 0 ? QStringLiteral("/")
-                                      : path.left(slash);
+  const QStringView folderView = slash < 0    ? QStringView(u".")
+                                 : slash == 0 ? QStringView(u"/")
+                                              : QStringView(path).left(slash);
   QString canonicalFolder;
   {
     std::shared_lock<std::shared_mutex> lock(m_foldersMutex);
-    canonicalFolder = m_canonicalFolders.value(folder);
+    canonicalFolder =
+        folderView == m_lastFolder ? m_lastCanonicalFolder : m_canonicalFolders.value(folderView.toString());
   }
   if (canonicalFolder.isEmpty()) {
+    const QString folder = folderView.toString();
     canonicalFolder = QFileInfo(folder).canonicalFilePath();
     if (canonicalFolder.isEmpty()) return false;
     std::lock_guard<std::shared_mutex> lock(m_foldersMutex);
     m_canonicalFolders.insert(folder, canonicalFolder);
+    m_lastFolder = folder;
+    m_lastCanonicalFolder = canonicalFolder;
   }
   // A folder that is its own canonical path (most are) leaves the path as it is.
-  if (slash > 0 && path[slash] == QLatin1Char('/') && canonicalFolder == folder)
+  if (slash > 0 && path[slash] == QLatin1Char('/') && canonicalFolder == folderView)
     canonical = path;
   else
     canonical = canonicalFolder +

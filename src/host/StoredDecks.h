@@ -137,6 +137,9 @@ class StoredDeckReader {
   // Every deck looks its folder up here, on every thread; it is written once per folder.
   std::shared_mutex m_foldersMutex;
   QHash<QString, QString> m_canonicalFolders;
+  // The folder looked up last, and its canonical path: most files are in the
+  // folder of the file before them, found without making its path anew.
+  QString m_lastFolder, m_lastCanonicalFolder;
   QHash<QString, std::shared_ptr<Batch>> m_batches;  // by path, until it is read
   std::weak_ptr<Batch> m_lastBatch;
   std::vector<std::future<void>> m_lookingAhead;

@@ -28,6 +28,9 @@ QString trigramQuery(const QString& term) {
 bool LocalDeckStore::loadIndexLocked() {
   if (m_broken) return false;
   if (m_indexLoaded) return true;
+  // Made its full size at once: growing it rehashes every path several times
+  // over. (A count a writer has changed since is only a little off.)
+  m_index.reserve(Sql::integer(m_db.get(), "SELECT count(*) FROM decks").value_or(0));
   Sql::Statement select(
       m_db.get(), "SELECT id, path, size, modified, changed, inode, device, reader, deep, used FROM decks");
   int rc;

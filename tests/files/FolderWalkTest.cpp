@@ -102,6 +102,26 @@ TEST(FolderWalk, ListFolderFilesGivesMatchingFileNamesInNameOrder) {
   }
 }
 
+TEST(FolderWalk, NamesAreOrderedIgnoringCaseThenByTheirBytes) {
+  // Names equal but for case, one the start of another, alike in their
+  // first 16 characters, and not in ASCII.
+  const QStringList ordered{"a b.ppt",
+                            "a.ppt",
+                            "a_b.ppt",
+                            "aaaaaaaaaaaaaaaa.ppt",
+                            "AAAAAAAAAAAAAAAA1.ppt",
+                            "aaaaaaaaaaaaaaaa1.ppt",
+                            "AB.ppt",
+                            "Ab.ppt",
+                            "ab.ppt",
+                            "E.ppt",
+                            "z.ppt",
+                            QStringLiteral("\u00e9.ppt")};
+  FileTree t;
+  for (qsizetype i = ordered.size() - 1; i >= 0; --i) t.file(ordered[i]);
+  EXPECT_EQ(ListFolderFiles(t.root(), "*.*"), ordered);
+}
+
 TEST(FolderWalk, WalkIsBreadthFirstEndsOnLinkLoopsAndDropsUnreadableFolders) {
   FileTree t;
   const bool lockEnforced = buildScanTree(t);
