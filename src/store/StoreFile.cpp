@@ -31,12 +31,6 @@ constexpr int applicationId = 0x446B5374;
 // costs room. The trigger counts them; once they outnumber the decks, the
 // index is made anew from the bodies (reindexIfMostlyStale).
 //
-// Each commit gives the index a segment of its own. Segments are merged only
-// once sixteen have built up (crisismerge), not four at a time as they come
-// (automerge, off): merging copies each entry again at each step, a tenth of
-// the writing when a store is filled with ten thousand decks, and a query
-// then looks in a few more segments, each one look-up.
-//
 // Bodies have a table of their own, so that the index of kept files is read
 // without reading them, and noting a deck's use rewrites a small row.
 // Pages of 64 KiB (pageSize below) hold most bodies in one page rather than a
@@ -60,7 +54,6 @@ CREATE TABLE IF NOT EXISTS bodies(
   body BLOB NOT NULL);
 CREATE VIRTUAL TABLE IF NOT EXISTS deck_text
   USING fts5(text, tokenize='deckscour_trigram', detail=none, content='', columnsize=0);
-INSERT INTO deck_text(deck_text, rank) VALUES('automerge', 0);
 CREATE TABLE IF NOT EXISTS store_counts(name TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;
 INSERT OR IGNORE INTO store_counts VALUES('stale_index_entries', 0);
 CREATE TRIGGER IF NOT EXISTS deck_dropped AFTER DELETE ON decks BEGIN
