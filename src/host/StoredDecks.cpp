@@ -279,28 +279,38 @@ bool StoredDeckReader::canonicalStamp(const QString& path, QString& canonical, F
   const QStringView folderView = slash < 0    ? QStringView(u".")
                                  : slash == 0 ? QStringView(u"/")
                                               : QStringView(path).left(slash);
-  QString canonicalFolder;
+  // The path in its folder's canonical path; a folder that is its own
+  // canonical path (most are) leaves the path as it is.
+  const auto inCanonicalFolder = [&](const QString& canonicalFolder) {
+    if (slash > 0 && path[slash] == QLatin1Char('/') && canonicalFolder == folderView)
+      canonical = path;
+    else
+      canonical = canonicalFolder +
+                  (canonicalFolder.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) +
+                  path.mid(slash + 1);
+  };
   {
+    // The path is made here, under the lock: no thread keeps a share of the
+    // kept strings beyond it, so only their writer ever frees them.
     std::shared_lock<std::shared_mutex> lock(m_foldersMutex);
-    canonicalFolder =
-        folderView == m_lastFolder ? m_lastCanonicalFolder : m_canonicalFolders.value(folderView.toString());
+    if (folderView == m_lastFolder) {
+      inCanonicalFolder(m_lastCanonicalFolder);
+      return true;
+    }
+    const auto known = m_canonicalFolders.constFind(folderView.toString());
+    if (known != m_canonicalFolders.cend()) {
+      inCanonicalFolder(*known);
+      return true;
+    }
   }
-  if (canonicalFolder.isEmpty()) {
-    const QString folder = folderView.toString();
-    canonicalFolder = QFileInfo(folder).canonicalFilePath();
-    if (canonicalFolder.isEmpty()) return false;
-    std::lock_guard<std::shared_mutex> lock(m_foldersMutex);
-    m_canonicalFolders.insert(folder, canonicalFolder);
-    m_lastFolder = folder;
-    m_lastCanonicalFolder = canonicalFolder;
-  }
-  // A folder that is its own canonical path (most are) leaves the path as it is.
-  if (slash > 0 && path[slash] == QLatin1Char('/') && canonicalFolder == folderView)
-    canonical = path;
-  else
-    canonical = canonicalFolder +
-                (canonicalFolder.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) +
-                path.mid(slash + 1);
+  QString folder = folderView.toString();
+  QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+  if (canonicalFolder.isEmpty()) return false;
+  inCanonicalFolder(canonicalFolder);
+  std::lock_guard<std::shared_mutex> lock(m_foldersMutex);
+  m_canonicalFolders.insert(folder, canonicalFolder);
+  m_lastFolder = std::move(folder);
+  m_lastCanonicalFolder = std::move(canonicalFolder);
   return true;
 }
 
