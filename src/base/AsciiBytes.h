@@ -6,6 +6,12 @@
 #include <emmintrin.h>
 #endif
 
+// ASCII case of a code unit or byte: a letter A to Z in lower case, anything else as it is.
+template <typename C>
+constexpr C asciiLower(C c) {
+  return c >= C('A') && c <= C('Z') ? C(c + ('a' - 'A')) : c;
+}
+
 // Whether each of the `n` bytes from `p` is ASCII (below 0x80): sixteen at a time.
 inline bool isAsciiBytes(const char* p, qsizetype n) {
   qsizetype i = 0;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "base/AsciiBytes.h"
+
 namespace {
 
 // Characters that only shape how a text is laid out or broken, and vanish.
@@ -99,10 +101,6 @@ const QString& looseCharacterCached(char32_t c, bool fold) {
   const auto it = known.find(c);
   if (it != known.end()) return it->second;
   return known.emplace(c, looseCharacter(c, fold)).first->second;
-}
-
-char16_t asciiLower(char16_t c) {
-  return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
 }
 
 }  // namespace

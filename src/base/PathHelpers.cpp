@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "base/AppTitle.h"
+#include "base/AsciiBytes.h"
 #include "base/Failure.h"
 #include "base/PlatformPaths.h"
 #include "base/Prompts.h"
@@ -62,9 +63,8 @@ QByteArray encodedName(const QString& name) {
 }
 
 QString decodedName(const QByteArray& native) {
-  const bool ascii = std::all_of(native.cbegin(), native.cend(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  return ascii ? QString::fromLatin1(native) : QFile::decodeName(native);
+  return isAsciiBytes(native.constData(), native.size()) ? QString::fromLatin1(native)
+                                                         : QFile::decodeName(native);
 }
 
 QString FileNameOfPath(const QString& path) {

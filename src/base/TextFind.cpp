@@ -34,12 +34,6 @@ bool isAscii(QStringView s) {
   return isAsciiText(s);
 }
 
-// ASCII case of a code unit or byte; anything else as it is.
-template <typename C>
-C asciiLower(C c) {
-  return c >= C('A') && c <= C('Z') ? C(c + ('a' - 'A')) : c;
-}
-
 // The other case of a lower-cased unit when case is ignored, else the unit itself.
 template <bool ignoreCase, typename C>
 C otherCase(C lowered) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/AsciiBytes.h"
 #include "base/Failure.h"
 #include "base/PathHelpers.h"
 #include "base/TextFind.h"
@@ -75,10 +76,8 @@ bool FindInputs::matches(const QString& name) const {
     // known extensions are), and every one of them is three or four letters.
     if (extension.size() < 3 || extension.size() > 4) return false;
     char lower[4];
-    for (qsizetype i = 0; i < extension.size(); ++i) {
-      const char c = static_cast<char>(extension[i].unicode());
-      lower[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-    }
+    for (qsizetype i = 0; i < extension.size(); ++i)
+      lower[i] = static_cast<char>(asciiLower(extension[i].unicode()));
     const QLatin1StringView lowered(lower, extension.size());
     return std::any_of(presentationExtensions().cbegin(), presentationExtensions().cend(),
                        [&](const QString& known) { return known == lowered; });

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/AsciiBytes.h"
 #include "base/ErrorTrap.h"
 #include "base/Failure.h"
 #include "base/PathHelpers.h"
@@ -34,9 +35,7 @@ std::vector<FolderEntry> readDirectory(const QString& folder, Listed listed = Li
     bool ascii = false;
     quint64 head[2] = {0, 0};
   };
-  const auto lower = [](char16_t c) {
-    return static_cast<unsigned char>(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
-  };
+  const auto lower = [](char16_t c) { return static_cast<unsigned char>(asciiLower(c)); };
   std::vector<Key> keys(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const QString& name = entries[i].name;

@@ -9,6 +9,7 @@
 #include <exception>
 #include <optional>
 
+#include "base/AsciiBytes.h"
 #include "base/Failure.h"
 #include "base/SizeText.h"
 #include "readers/LittleEndian.h"
@@ -285,12 +286,6 @@ ZipArchive::~ZipArchive() {
   if (m_libraryFile) zip_error_fini(&m_libraryFile->error);
 }
 
-namespace {
-char lowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-}  // namespace
-
 size_t ZipArchive::NameHash::operator()(std::string_view name) const {
   // Setting bit 5 of every byte maps upper-case ASCII letters onto lower-case
   // ones (and some other bytes onto each other, which only a hash may do).
@@ -321,7 +316,7 @@ bool ZipArchive::NameEqual::operator()(std::string_view a, std::string_view b) c
   if (a.size() != b.size()) return false;
   if (std::memcmp(a.data(), b.data(), a.size()) == 0) return true;  // names are mostly asked for as written
   for (size_t i = 0; i < a.size(); ++i)
-    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
   return true;
 }
 
